@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Zelvan {
+
+/// Type codes of a Property value.
+enum PropertyTypes : int {
+  Empty = 0,
+  Bool = 1,
+  Double = 2,
+  Int64 = 3,
+  String = 4,
+  Ratio = 5,
+  Array = 6,
+};
+
+}  // namespace Zelvan

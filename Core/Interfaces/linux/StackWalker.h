@@ -1,0 +1,57 @@
+#pragma once
+
+// The platform half of call stacks: capture of return addresses, the walk of the calling
+// thread's stack, and the resolution of each frame to function, source file, line and module.
+
+#include <execinfo.h>
+
+#include "Core/Interfaces/StackTrace.h"
+
+namespace Zelvan {
+namespace Core {
+namespace platform {
+
+/// Captures up to `capacity` return addresses of the calling thread, innermost first. Inlined so
+/// that the first address lies in the caller itself.
+__attribute__((always_inline)) inline int CaptureBackTrace(void** frames, int capacity) {
+  return ::backtrace(frames, capacity);
+}
+
+/// One walked frame, cleared before each frame; texts are empty and the line 0 when unresolved.
+struct CallstackEntry {
+  unsigned long long offset;  ///< frame address; 0 for an invalid frame
+  char name[1024];            ///< bare symbol name
+  char undFullName[1024];     ///< full declaration
+  char lineFileName[1024];    ///< source file
+  unsigned int lineNumber;
+};
+
+enum CallstackEntryType { firstEntry = 0, nextEntry = 1, lastEntry = 2 };
+
+/// Walks the calling thread's stack and reports modules and frames through its callbacks.
+class StackWalker {
+ public:
+  StackWalker();
+  virtual ~StackWalker();
+  StackWalker(const StackWalker&) = delete;
+  StackWalker& operator=(const StackWalker&) = delete;
+
+  /// Walks the calling thread from here, or from the faulting frame when `fault` is given.
+  /// Reports every loaded module first, on the first walk only.
+  void ShowCallstack(const EXCEPTION_POINTERS* fault);
+
+ protected:
+  virtual void ReportModule(const char* imagePath, const char* moduleName,
+                            unsigned long long baseAddress, unsigned int size);
+  virtual void ReportFrame(CallstackEntryType kind, const CallstackEntry& entry);
+  virtual void ReportHelperError(const char* function, int error, unsigned long long address);
+  virtual void WriteText(const char* text);
+
+ private:
+  void LoadModules();
+  bool modulesLoaded = false;
+};
+
+}  // namespace platform
+}  // namespace Core
+}  // namespace Zelvan

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each briefly over a copy of its seed corpus.
+# FUZZ_SECONDS sets how long each target runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+build=${ZELVAN_BUILD_DIR:-$root/build-fuzz}
+werror=OFF
+if [ "${CI:-}" = true ]; then werror=ON; fi
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DZELVAN_FUZZ=ON -DZELVAN_TESTS=OFF -DZELVAN_WERROR="$werror" "$@"
+cmake --build "$build" -j "$(nproc)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zelvan-fuzz-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+count=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=${target##*/fuzz_}
+  mkdir -p "$work/$name"
+  if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$work/$name/"; fi
+  echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
+  "$target" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 "$work/$name" \
+    > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
+  tail -n 3 "$work/$name.log"
+  count=$((count + 1))
+done
+echo "fuzz targets run: $count"
