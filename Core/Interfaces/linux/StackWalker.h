@@ -3,7 +3,9 @@
 // The platform half of call stacks: capture of return addresses, the walk of the calling
 // thread's stack, and the resolution of each frame to function, source file, line and module.
 
-#include <execinfo.h>
+#include <unwind.h>
+
+#include <cstdint>
 
 #include "Core/Interfaces/StackTrace.h"
 
@@ -11,10 +13,28 @@ namespace Zelvan {
 namespace Core {
 namespace platform {
 
+struct CaptureState {
+  void** frames;
+  int capacity;
+  int count;
+};
+
+inline _Unwind_Reason_Code CaptureFrame(_Unwind_Context* context, void* data) {
+  auto* state = static_cast<CaptureState*>(data);
+  if (state->count >= state->capacity) return _URC_END_OF_STACK;
+  const std::uintptr_t address = _Unwind_GetIP(context);
+  if (address == 0) return _URC_END_OF_STACK;
+  state->frames[state->count++] = reinterpret_cast<void*>(address);
+  return _URC_NO_REASON;
+}
+
 /// Captures up to `capacity` return addresses of the calling thread, innermost first. Inlined so
-/// that the first address lies in the caller itself.
+/// that the first address lies in the caller itself. The unwinder is called directly: sanitizers
+/// wrap the C library's backtrace() and would add frames of their own.
 __attribute__((always_inline)) inline int CaptureBackTrace(void** frames, int capacity) {
-  return ::backtrace(frames, capacity);
+  CaptureState state{frames, capacity, 0};
+  _Unwind_Backtrace(CaptureFrame, &state);
+  return state.count;
 }
 
 /// One walked frame, cleared before each frame; texts are empty and the line 0 when unresolved.
