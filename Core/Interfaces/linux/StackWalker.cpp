@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <backtrace.h>
@@ -24,6 +26,8 @@ namespace {
 
 // Deeper frames than this are not printed; runaway recursion would otherwise cost minutes.
 constexpr int kMaxWalkedFrames = 256;
+// Resolved frames kept for later walks; the table starts afresh when it grows past this.
+constexpr std::size_t kMaxResolvedFrames = 4096;
 
 void IgnoreBacktraceError(void*, const char*, int) {}
 
@@ -75,9 +79,8 @@ void Demangle(CallstackEntry& entry) {
 
 // `lookup` is the address to resolve: a return address points after its call, so callers'
 // frames are looked up one byte earlier.
-void Resolve(unsigned long long address, unsigned long long lookup, CallstackEntry& entry) {
+void ResolveUncached(unsigned long long lookup, CallstackEntry& entry) {
   std::memset(&entry, 0, sizeof(entry));
-  entry.offset = address;
   backtrace_state* state = SymbolState();
   if (state == nullptr) return;
   // The symbol table names the physical function in full; debug information gives its source
@@ -112,6 +115,20 @@ unsigned long long FaultAddress(const EXCEPTION_POINTERS* fault) {
 #endif
 }
 
+// The number of modules unloaded so far: a resolved address stays valid while it is unchanged.
+unsigned long long UnloadCount() {
+  unsigned long long unloads = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* data) -> int {
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) {
+          *static_cast<unsigned long long*>(data) = info->dlpi_subs;
+        }
+        return 1;
+      },
+      &unloads);
+  return unloads;
+}
+
 std::string ExecutablePath() {
   char buffer[4096];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
@@ -121,8 +138,25 @@ std::string ExecutablePath() {
 
 }  // namespace
 
-StackWalker::StackWalker() = default;
+// Symbol look-ups dominate a walk, and hosts throw from the same places again and again.
+struct StackWalker::ResolvedFrames {
+  std::unordered_map<unsigned long long, CallstackEntry> byAddress;
+  unsigned long long unloads = 0;
+};
+
+StackWalker::StackWalker() : resolved(new ResolvedFrames) {}
 StackWalker::~StackWalker() = default;
+
+const CallstackEntry& StackWalker::Resolve(unsigned long long address, unsigned long long lookup) {
+  auto found = resolved->byAddress.find(lookup);
+  if (found == resolved->byAddress.end()) {
+    if (resolved->byAddress.size() >= kMaxResolvedFrames) resolved->byAddress.clear();
+    found = resolved->byAddress.emplace(lookup, CallstackEntry()).first;
+    ResolveUncached(lookup, found->second);
+  }
+  found->second.offset = address;
+  return found->second;
+}
 
 void StackWalker::ReportModule(const char*, const char*, unsigned long long, unsigned int) {}
 void StackWalker::ReportFrame(CallstackEntryType, const CallstackEntry&) {}
@@ -165,42 +199,47 @@ void StackWalker::LoadModules() {
 
 void StackWalker::ShowCallstack(const EXCEPTION_POINTERS* fault) {
   if (!modulesLoaded) LoadModules();
+  const unsigned long long unloads = UnloadCount();
+  if (unloads != resolved->unloads) {
+    resolved->byAddress.clear();
+    resolved->unloads = unloads;
+  }
 
   void* addresses[kMaxWalkedFrames];
   int count = CaptureBackTrace(addresses, kMaxWalkedFrames);
   int first = 0;
   const unsigned long long faultAddress = FaultAddress(fault);
-  bool faultFrameWalked = false;
   if (fault != nullptr) {
     // The unwinder passes through the signal frame: the faulting frame is the one whose address
     // is the faulting instruction itself.
+    first = count;
     for (int i = 0; i < count; ++i) {
       if (reinterpret_cast<unsigned long long>(addresses[i]) == faultAddress) {
         first = i;
-        faultFrameWalked = true;
         break;
       }
     }
+    if (first == count) {
+      // Without unwind tables through the signal frame, report the faulting instruction alone.
+      const CallstackEntry& entry = Resolve(faultAddress, faultAddress);
+      ReportFrame(firstEntry, entry);
+      ReportFrame(lastEntry, entry);
+      return;
+    }
   }
 
-  CallstackEntry entry{};
+  static const CallstackEntry kNoFrame{};
+  const CallstackEntry* entry = &kNoFrame;
   CallstackEntryType kind = firstEntry;
-  if (fault != nullptr && !faultFrameWalked) {
-    // Without unwind tables through the signal frame, report the faulting instruction alone.
-    Resolve(faultAddress, faultAddress, entry);
-    ReportFrame(kind, entry);
-    ReportFrame(lastEntry, entry);
-    return;
-  }
   for (int i = first; i < count; ++i) {
     const auto address = reinterpret_cast<unsigned long long>(addresses[i]);
     if (address == 0) break;
     const bool exact = i == first;  // the walk's own frame and a faulting frame are not calls
-    Resolve(address, exact ? address : address - 1, entry);
-    ReportFrame(kind, entry);
+    entry = &Resolve(address, exact ? address : address - 1);
+    ReportFrame(kind, *entry);
     kind = nextEntry;
   }
-  ReportFrame(lastEntry, entry);
+  ReportFrame(lastEntry, *entry);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unwind.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "Core/Interfaces/StackTrace.h"
 
@@ -68,8 +69,13 @@ class StackWalker {
   virtual void WriteText(const char* text);
 
  private:
+  struct ResolvedFrames;
+
   void LoadModules();
+  const CallstackEntry& Resolve(unsigned long long address, unsigned long long lookup);
+
   bool modulesLoaded = false;
+  std::unique_ptr<ResolvedFrames> resolved;
 };
 
 }  // namespace platform
