@@ -1,0 +1,22 @@
+#pragma once
+
+// The system information beneath its process-wide caches, over a given version source and
+// counter, so that tests can show states this machine cannot take.
+
+#include <map>
+#include <string>
+
+namespace Zelvan {
+namespace Core {
+namespace detail {
+
+/// Microseconds of `counter` ticks at `frequency` ticks per second, truncated toward zero,
+/// without overflow; 0 when the frequency is not positive.
+long long UpTimeFrom(long long counter, long long frequency);
+
+/// Language codes and their names, built when the library is loaded.
+extern const std::map<std::string, std::string> s_languageNames;
+
+}  // namespace detail
+}  // namespace Core
+}  // namespace Zelvan
