@@ -1,0 +1,72 @@
+#include "Core/Interfaces/Lockable.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace Zelvan;
+
+// Records the lock calls it gets as text: "L" for Lock, "U" for Unlock.
+class RecordingLockable : public ILockable {
+ public:
+  void Lock() override { calls += "L"; }
+  bool TryLock() override {
+    calls += "T";
+    return true;
+  }
+  void Unlock() override { calls += "U"; }
+  std::string calls;
+};
+
+TEST(LockImpl, TryLockAnswersFalseWhileAnotherThreadHoldsIt) {
+  LockImpl lock;
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    lock.Lock_Impl();
+    held.set_value();
+    release.get_future().wait();
+    lock.Unlock_Impl();
+  });
+  held.get_future().wait();
+  EXPECT_FALSE(lock.TryLock_Impl());
+  release.set_value();
+  holder.join();
+  EXPECT_TRUE(lock.TryLock_Impl());
+  lock.Unlock_Impl();
+}
+
+TEST(AutoLock, LocksForItsLifetime) {
+  RecordingLockable lockable;
+  {
+    AutoLock guard(&lockable);
+    EXPECT_EQ("L", lockable.calls);
+  }
+  EXPECT_EQ("LU", lockable.calls);
+}
+
+TEST(AutoLock, NullIsAccepted) {
+  AutoLock guard(nullptr);
+  AutoLock other(nullptr);
+  other = guard;
+}
+
+TEST(AutoLock, AssignmentTakesOverThePointerOnly) {
+  RecordingLockable first;
+  RecordingLockable second;
+  {
+    AutoLock a(&first);
+    AutoLock b(&second);
+    a = b;
+    EXPECT_EQ("L", first.calls);
+    EXPECT_EQ("L", second.calls);
+  }
+  EXPECT_EQ("L", first.calls);
+  EXPECT_EQ("LUU", second.calls);
+}
+
+}  // namespace
