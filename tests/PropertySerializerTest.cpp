@@ -183,6 +183,22 @@ TEST(JsonWriter, DoublesIgnoreTheProcessLocale) {
   EXPECT_EQ("1.5", text);
 }
 
+TEST(JsonWriter, RatiosAreTheTextOfTheValueInTheProcessLocale) {
+  struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const Property ratio("r", Ratio(30000, 1001));
+  EXPECT_EQ("\"30000/1001\"", Write(ratio, false));
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new Grouping));
+  const std::string grouped = Write(ratio, false);
+  const std::string expected = "\"" + PropertyValueToString(ratio) + "\"";
+  std::locale::global(previous);
+  EXPECT_EQ("\"30.000/1.001\"", grouped);
+  EXPECT_EQ(expected, grouped);
+}
+
 TEST(JsonWriter, InfinitiesAndNanBecomeNull) {
   Property tree;
   tree.SetChild("inf", std::numeric_limits<double>::infinity());

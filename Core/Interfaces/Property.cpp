@@ -538,6 +538,26 @@ std::vector<const Property*> SortedByName(const Property::Children& children) {
             [](const Property* a, const Property* b) { return a->Name() < b->Name(); });
   return sorted;
 }
+
+// Lists of equal length whose names already stand in the same order pair up as sorting both
+// would pair them, so they need no sort.
+bool SameNamesInOrder(const Property::Children& a, const Property::Children& b) {
+  Property::const_iterator j = b.begin();
+  for (const Property& child : a) {
+    if (child.Name() != j->Name()) return false;
+    ++j;
+  }
+  return true;
+}
+
+// A property error between two children makes them unequal instead of reaching the caller.
+bool ChildrenEqual(const Property& a, const Property& b) {
+  try {
+    return a == b;
+  } catch (const PropertyException&) {
+    return false;
+  }
+}
 }  // namespace
 
 bool Property::operator==(const Property& other) const {
@@ -557,15 +577,18 @@ bool Property::operator==(const Property& other) const {
     case PropertyTypes::Array: break;
   }
   if (children.size() != other.children.size() || name != other.name) return false;
+  if (SameNamesInOrder(children, other.children)) {
+    Property::const_iterator theirs = other.children.begin();
+    for (const Property& mine : children) {
+      if (!ChildrenEqual(mine, *theirs++)) return false;
+    }
+    return true;
+  }
   // Ordered views instead of sorted deep copies: the same pairs, without copying subtrees.
   const std::vector<const Property*> mine = SortedByName(children);
   const std::vector<const Property*> theirs = SortedByName(other.children);
   for (size_t i = 0; i < mine.size(); ++i) {
-    try {
-      if (!(*mine[i] == *theirs[i])) return false;
-    } catch (const PropertyException&) {
-      return false;
-    }
+    if (!ChildrenEqual(*mine[i], *theirs[i])) return false;
   }
   return true;
 }

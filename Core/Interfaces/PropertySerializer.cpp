@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <locale>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,6 +69,14 @@ class JsonWriter : public rapidjson::Writer<JsonOutputStream> {
 // The JSON text of a name stops at its first NUL byte.
 JsonValue NameValue(const std::string& name, JsonAllocator& allocator) {
   return JsonValue(name.c_str(), allocator);
+}
+
+// The text PropertyValueToString gives, without building a stream where the process keeps the
+// classic locale (the one that writes plain digits).
+std::string RatioText(const Property& ratio) {
+  if (std::locale() != std::locale::classic()) return PropertyValueToString(ratio);
+  const boost::rational<long long> value = ratio.GetRatio();
+  return std::to_string(value.numerator()) + '/' + std::to_string(value.denominator());
 }
 
 [[noreturn]] void ThrowParseError(const char* text, const char* function, const char* file,
@@ -236,7 +245,7 @@ void Save(const Property& tree, JsonValue& value, JsonAllocator& allocator) {
       break;
     }
     case PropertyTypes::Ratio: {
-      const std::string text = PropertyValueToString(tree);
+      const std::string text = RatioText(tree);
       value.SetString(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
       break;
     }
@@ -299,7 +308,11 @@ void Deserialize(Property& target, boost::intrusive_ptr<IDataInput> in, bool unw
   std::string().swap(text);  // the document holds copies of every string
 
   LoadValue(target, document);
-  if (unwrap) target = static_cast<const Property&>(target)[0ULL];
+  if (unwrap) {
+    // Moving the first child out gives what a copy of it would give, without copying the tree.
+    Property first(std::move(target[0ULL]));
+    target = std::move(first);
+  }
 }
 
 }  // namespace PropertySerializer
