@@ -493,6 +493,38 @@ TEST(JsonReader, RefusesNestingBeyondTheLimit) {
   }
 }
 
+std::string AtTheLimit(const std::string& inner) {
+  const int depth = detail::kMaxJsonDepth - 1;
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(JsonReader, ValuesThatLoadAsNothingCountAsALevelAtTheLimit) {
+  // They leave an empty Array that the writer gives as {}, one level deeper than their text.
+  const std::string refused[] = {"[null]", "[18446744073709551615]",
+                                 R"({"frameRateRatio":"29.97"})",
+                                 R"({"frameRateRatio\u0000x":"none"})", R"({"a":null})"};
+  for (const std::string& inner : refused) {
+    Property target;
+    EXPECT_EQ("Parse error", TagOf<ParseErrorTag>(Thrown<JsonException>(
+                                 [&] { Read(target, AtTheLimit(inner), false); })))
+        << inner;
+  }
+  const std::string accepted[] = {"[1]",
+                                  "[]",
+                                  "{}",
+                                  "[9223372036854775807]",
+                                  R"({"frameRateRatio":"1/2"})",
+                                  R"(["29.97"])",
+                                  R"({"other":"29.97"})",
+                                  "[1.5,true,\"s\"]"};
+  for (const std::string& inner : accepted) {
+    const Property tree = ReadNew(AtTheLimit(inner));
+    EXPECT_NO_THROW(ReadNew(Write(tree, false))) << inner;
+  }
+  Property target;
+  EXPECT_THROW(Read(target, AtTheLimit(R"({"frameRateRatio":"1/0"})"), false), boost::bad_rational);
+}
+
 TEST(JsonReader, LoadRefusesADeepDocumentBeforeLoading) {
   rapidjson::Document document;
   rapidjson::Value* value = &document.SetArray();
@@ -506,6 +538,17 @@ TEST(JsonReader, LoadRefusesADeepDocumentBeforeLoading) {
   EXPECT_EQ("Parse error", TagOf<ParseErrorTag>(e));
   EXPECT_NE(std::string::npos, ThrowFunction(e).find("Load"));
   EXPECT_EQ("t: Array\n\tkept: 1\n", Printed(target));
+
+  rapidjson::Document atTheLimit;
+  value = &atTheLimit.SetArray();
+  for (int depth = 1; depth < detail::kMaxJsonDepth; ++depth) {
+    value->PushBack(rapidjson::Value(rapidjson::kArrayType), atTheLimit.GetAllocator());
+    value = &(*value)[0];
+  }
+  value->PushBack(rapidjson::Value(7), atTheLimit.GetAllocator());
+  EXPECT_NO_THROW(Json::Load(target, atTheLimit));
+  value->PushBack(rapidjson::Value(), atTheLimit.GetAllocator());
+  EXPECT_THROW(Json::Load(target, atTheLimit), JsonException);
 }
 
 TEST(JsonReader, TheDeepestAcceptedTreeIsSafeToUseOnASmallStack) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <locale>
 #include <string>
 #include <string_view>
@@ -88,6 +89,25 @@ std::string RatioText(const Property& ratio) {
 #define ZELVAN_THROW_PARSE_ERROR(text) \
   ThrowParseError(text, BOOST_CURRENT_FUNCTION, __FILE__, __LINE__)
 
+// A value that loads as nothing leaves the empty Array that SetChild made, which the writer
+// gives as {}: it counts as one more level of nesting, so that what the reader accepts, the
+// writer writes as text the reader accepts again.
+bool IsUnloadableRatio(const std::string& memberName, const char* text, size_t length) {
+  if (memberName != "frameRateRatio") return false;
+  boost::rational<long long> ratio(0, 1);
+  try {
+    return !RatioFromString(std::string(text, length), ratio);
+  } catch (const boost::bad_rational&) {
+    return false;  // loading it throws, which Load reports itself
+  }
+}
+
+bool LeavesEmptyArray(const JsonValue& value, const char* memberName) {
+  if (value.IsNull() || (value.IsUint64() && !value.IsInt64())) return true;
+  return memberName != nullptr && value.IsString() &&
+         IsUnloadableRatio(memberName, value.GetString(), value.GetStringLength());
+}
+
 // Passes the parser's events on to the document, refusing a root that is not an object or an
 // array and nesting deeper than the limit, both as parse errors.
 class BoundedDepthHandler {
@@ -96,51 +116,79 @@ class BoundedDepthHandler {
 
   explicit BoundedDepthHandler(JsonDocument& document) : document(document) {}
 
-  bool Null() { return depth > 0 && document.Null(); }
-  bool Bool(bool b) { return depth > 0 && document.Bool(b); }
-  bool Int(int i) { return depth > 0 && document.Int(i); }
-  bool Uint(unsigned u) { return depth > 0 && document.Uint(u); }
-  bool Int64(std::int64_t i) { return depth > 0 && document.Int64(i); }
-  bool Uint64(std::uint64_t u) { return depth > 0 && document.Uint64(u); }
-  bool Double(double d) { return depth > 0 && document.Double(d); }
+  bool Null() { return InContainer() && FitsOneLevelMore() && document.Null(); }
+  bool Bool(bool b) { return InContainer() && document.Bool(b); }
+  bool Int(int i) { return InContainer() && document.Int(i); }
+  bool Uint(unsigned u) { return InContainer() && document.Uint(u); }
+  bool Int64(std::int64_t i) { return InContainer() && document.Int64(i); }
+  bool Uint64(std::uint64_t u) {
+    const bool loadable = u <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
+    return InContainer() && (loadable || FitsOneLevelMore()) && document.Uint64(u);
+  }
+  bool Double(double d) { return InContainer() && document.Double(d); }
   bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
-    return depth > 0 && document.RawNumber(text, length, copy);
+    return InContainer() && document.RawNumber(text, length, copy);
   }
   bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
-    return depth > 0 && document.String(text, length, copy);
+    const bool loadable = !innermostIsObject || !IsUnloadableRatio(key, text, length);
+    return InContainer() && (loadable || FitsOneLevelMore()) && document.String(text, length, copy);
   }
   bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+    if (depth == detail::kMaxJsonDepth) key.assign(text);  // names end at their first NUL
     return document.Key(text, length, copy);
   }
-  bool StartObject() { return ++depth <= detail::kMaxJsonDepth && document.StartObject(); }
+  bool StartObject() { return Enter(true) && document.StartObject(); }
   bool EndObject(rapidjson::SizeType memberCount) {
     --depth;
     return document.EndObject(memberCount);
   }
-  bool StartArray() { return ++depth <= detail::kMaxJsonDepth && document.StartArray(); }
+  bool StartArray() { return Enter(false) && document.StartArray(); }
   bool EndArray(rapidjson::SizeType elementCount) {
     --depth;
     return document.EndArray(elementCount);
   }
 
  private:
+  bool InContainer() const { return depth > 0; }
+  bool FitsOneLevelMore() const { return depth < detail::kMaxJsonDepth; }
+  bool Enter(bool isObject) {
+    if (++depth > detail::kMaxJsonDepth) return false;
+    innermostIsObject = isObject;
+    return true;
+  }
+
   JsonDocument& document;
   int depth = 0;
+  // Known only at the deepest level, the one place where they matter.
+  bool innermostIsObject = false;
+  std::string key;
 };
 
-// Iterative, so that the check itself cannot exhaust the stack.
+// The same limit for a document that a host built. Iterative, so that the check itself cannot
+// exhaust the stack.
 bool NestedDeeperThan(const JsonValue& root, int limit) {
-  std::vector<std::pair<const JsonValue*, int>> pending{{&root, 0}};
+  struct Pending {
+    const JsonValue* value;
+    int depth;
+    const char* memberName;
+  };
+  std::vector<Pending> pending{{&root, 1, nullptr}};
   while (!pending.empty()) {
-    const JsonValue* value = pending.back().first;
-    const int depth = pending.back().second + 1;
+    const Pending next = pending.back();
     pending.pop_back();
-    if (value->IsObject()) {
-      if (depth > limit) return true;
-      for (const auto& member : value->GetObject()) pending.emplace_back(&member.value, depth);
-    } else if (value->IsArray()) {
-      if (depth > limit) return true;
-      for (const JsonValue& element : value->GetArray()) pending.emplace_back(&element, depth);
+    const JsonValue& value = *next.value;
+    if (value.IsObject()) {
+      if (next.depth > limit) return true;
+      for (const auto& member : value.GetObject()) {
+        pending.push_back({&member.value, next.depth + 1, member.name.GetString()});
+      }
+    } else if (value.IsArray()) {
+      if (next.depth > limit) return true;
+      for (const JsonValue& element : value.GetArray()) {
+        pending.push_back({&element, next.depth + 1, nullptr});
+      }
+    } else if (next.depth > limit && LeavesEmptyArray(value, next.memberName)) {
+      return true;
     }
   }
   return false;
