@@ -1,0 +1,178 @@
+#include "Core/Interfaces/ioPath.h"
+
+#include <ostream>
+#include <utility>
+
+namespace fs = boost::filesystem;
+
+namespace Zelvan {
+
+namespace {
+
+fs::path PathFromUtf8(const std::string& utf8) { return fs::path(utf8); }
+
+}  // namespace
+
+ioPath::ioPath() = default;
+ioPath::ioPath(const std::string& utf8) : path_(PathFromUtf8(utf8)) {}
+ioPath::ioPath(const char* utf8) : ioPath(std::string(utf8)) {}
+ioPath::ioPath(const fs::path& path) : path_(path) {}
+ioPath::ioPath(const ioPath&) = default;
+ioPath::ioPath(ioPath&&) noexcept = default;
+ioPath::~ioPath() = default;
+
+ioPath& ioPath::operator=(const std::string& utf8) {
+  path_ = PathFromUtf8(utf8);
+  return *this;
+}
+
+ioPath& ioPath::operator=(const char* utf8) { return *this = std::string(utf8); }
+
+ioPath& ioPath::operator=(const ioPath&) = default;
+ioPath& ioPath::operator=(ioPath&&) noexcept = default;
+
+std::string ioPath::utf8string() const { return path_.string(); }
+bool ioPath::native(const std::string& name) { return fs::native(name); }
+
+bool ioPath::operator<(const ioPath& other) const { return path_.compare(other.path_) < 0; }
+
+ioPath& ioPath::operator+=(const ioPath& other) {
+  path_ += other.path_;
+  return *this;
+}
+
+ioPath ioPath::operator/(const ioPath& other) const { return ioPath(path_ / other.path_); }
+
+ioPath& ioPath::operator/=(const ioPath& other) {
+  path_ /= other.path_;
+  return *this;
+}
+
+bool ioPath::empty() const { return path_.empty(); }
+bool ioPath::has_extension() const { return path_.has_extension(); }
+bool ioPath::has_filename() const { return path_.has_filename(); }
+bool ioPath::has_parent_path() const { return path_.has_parent_path(); }
+bool ioPath::has_relative_path() const { return path_.has_relative_path(); }
+bool ioPath::has_root_directory() const { return path_.has_root_directory(); }
+bool ioPath::has_root_name() const { return path_.has_root_name(); }
+bool ioPath::has_root_path() const { return path_.has_root_path(); }
+bool ioPath::has_stem() const { return path_.has_stem(); }
+bool ioPath::is_absolute() const { return path_.is_absolute(); }
+bool ioPath::is_relative() const { return path_.is_relative(); }
+
+ioPath ioPath::filename() const { return ioPath(path_.filename()); }
+ioPath ioPath::stem() const { return ioPath(path_.stem()); }
+ioPath ioPath::extension() const { return ioPath(path_.extension()); }
+ioPath ioPath::extension(const ioPath& path) { return path.extension(); }
+ioPath ioPath::parent_path() const { return ioPath(path_.parent_path()); }
+ioPath ioPath::root_name() const { return ioPath(path_.root_name()); }
+ioPath ioPath::root_directory() const { return ioPath(path_.root_directory()); }
+ioPath ioPath::root_path() const { return ioPath(path_.root_path()); }
+ioPath ioPath::relative_path() const { return ioPath(path_.relative_path()); }
+
+ioPath& ioPath::make_preferred() {
+  path_.make_preferred();
+  return *this;
+}
+
+ioPath& ioPath::remove_filename() {
+  path_.remove_filename();
+  return *this;
+}
+
+ioPath& ioPath::replace_extension(const ioPath& extension) {
+  path_.replace_extension(extension.path_);
+  return *this;
+}
+
+void ioPath::clear() { path_.clear(); }
+void ioPath::swap(ioPath& other) { path_.swap(other.path_); }
+
+ioPath ioPath::change_extension(const ioPath& path, const ioPath& extension) {
+  ioPath changed(path);
+  changed.replace_extension(extension);
+  return changed;
+}
+
+ioPath ioPath::absolute_path() const { return ioPath(fs::absolute(path_, fs::current_path())); }
+ioPath ioPath::absolute(const ioPath& path) { return path.absolute_path(); }
+ioPath ioPath::canonical_path() const { return ioPath(fs::canonical(path_, fs::current_path())); }
+ioPath ioPath::relative(const ioPath& base) const { return ioPath(fs::relative(path_, base.path_)); }
+
+bool ioPath::exists() const { return fs::exists(path_); }
+bool ioPath::exists(const ioPath& path) { return path.exists(); }
+bool ioPath::is_directory() const { return fs::is_directory(path_); }
+bool ioPath::is_directory(const ioPath& path) { return path.is_directory(); }
+bool ioPath::is_regular_file() const { return fs::is_regular_file(path_); }
+bool ioPath::is_regular_file(const ioPath& path) { return path.is_regular_file(); }
+bool ioPath::is_other() const { return fs::is_other(path_); }
+bool ioPath::is_other(const ioPath& path) { return path.is_other(); }
+bool ioPath::is_symlink() const { return fs::is_symlink(path_); }
+
+// The path library answers errors with -1 in these two; the result here is 0.
+unsigned long long ioPath::file_size() const {
+  boost::system::error_code error;
+  const auto size = fs::file_size(path_, error);
+  return error ? 0 : size;
+}
+
+unsigned long long ioPath::file_size(const ioPath& path) { return path.file_size(); }
+
+long long ioPath::last_write_time() const {
+  boost::system::error_code error;
+  const auto time = fs::last_write_time(path_, error);
+  return error ? 0 : time;
+}
+
+long long ioPath::last_write_time(const ioPath& path) { return path.last_write_time(); }
+
+bool ioPath::copy_file(const ioPath& to) const {
+  boost::system::error_code error;
+  // Overwriting a file with itself would truncate it before a byte is read.
+  if (fs::equivalent(path_, to.path_, error)) return false;
+  error.clear();
+  fs::copy_file(path_, to.path_, fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+bool ioPath::copy_file(const ioPath& from, const ioPath& to) { return from.copy_file(to); }
+
+bool ioPath::rename(const ioPath& to) const {
+  boost::system::error_code error;
+  fs::rename(path_, to.path_, error);
+  return !error;
+}
+
+bool ioPath::rename(const ioPath& from, const ioPath& to) { return from.rename(to); }
+
+bool ioPath::create_directory(const ioPath& path) { return fs::create_directory(path.path_); }
+bool ioPath::create_directories(const ioPath& path) { return fs::create_directories(path.path_); }
+bool ioPath::remove() const { return fs::remove(path_); }
+bool ioPath::remove(const ioPath& path) { return path.remove(); }
+unsigned long long ioPath::remove_all() const { return fs::remove_all(path_); }
+unsigned long long ioPath::remove_all(const ioPath& path) { return path.remove_all(); }
+ioPath ioPath::current_path() { return ioPath(fs::current_path()); }
+ioPath ioPath::temp_directory_path() { return ioPath(fs::temp_directory_path()); }
+
+fs::directory_iterator ioPath::iterator() const { return fs::directory_iterator(path_); }
+
+fs::recursive_directory_iterator ioPath::recursive_iterator() const {
+  return fs::recursive_directory_iterator(path_);
+}
+
+}  // namespace Zelvan
+
+bool operator==(const Zelvan::ioPath& a, const Zelvan::ioPath& b) {
+  return a.path_.compare(b.path_) == 0;
+}
+
+bool operator!=(const Zelvan::ioPath& a, const Zelvan::ioPath& b) { return !(a == b); }
+
+Zelvan::ioPath operator+(const Zelvan::ioPath& a, const Zelvan::ioPath& b) {
+  Zelvan::ioPath joined(a);
+  joined += b;
+  return joined;
+}
+
+// The path library's own inserter quotes with "&" as the escape character.
+std::ostream& operator<<(std::ostream& os, const Zelvan::ioPath& path) { return os << path.path_; }
