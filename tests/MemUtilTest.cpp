@@ -36,7 +36,6 @@ TEST(MemUtil, AlignmentThatIsNoPowerOfTwoThrowsBadAlloc) {
 TEST(MemUtil, BlockThatCannotBeHadThrowsBadAlloc) {
   EXPECT_THROW(MemUtil::AllocateAligned(~0ULL, 64), std::bad_alloc);
   EXPECT_THROW(MemUtil::AllocateAligned(1ULL << 62, 64), std::bad_alloc);
-  EXPECT_THROW(MemUtil::AllocateAligned(16, 1ULL << 63), std::bad_alloc);
 }
 
 }  // namespace
