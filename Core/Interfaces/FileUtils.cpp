@@ -109,7 +109,7 @@ ioPath GenerateTempDir() {
 }
 
 ioPath GetApplicationDir() {
-  const std::vector<std::string> arguments = platform::CommandLineArguments();
+  const std::vector<std::string> arguments = platform::ReadProcessArguments();
   if (arguments.empty()) return ioPath();
   // The program's name is taken as the system gave it, whatever its encoding.
   return ioPath(boost::filesystem::path(arguments.front())).parent_path();

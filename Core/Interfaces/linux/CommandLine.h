@@ -1,7 +1,5 @@
 #pragma once
 
-// The process's own command line, as the system recorded it when the program was started.
-
 #include <string>
 #include <vector>
 
@@ -9,8 +7,8 @@ namespace Zelvan {
 namespace Core {
 namespace platform {
 
-/// The arguments of the calling process, the program first; empty when they cannot be read.
-std::vector<std::string> CommandLineArguments();
+/// This process's command-line arguments, the program first; empty when they cannot be read.
+std::vector<std::string> ReadProcessArguments();
 
 }  // namespace platform
 }  // namespace Core

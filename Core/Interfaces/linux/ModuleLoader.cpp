@@ -1,0 +1,83 @@
+#include "Core/Interfaces/linux/ModuleLoader.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace Zelvan {
+namespace Core {
+namespace platform {
+namespace {
+
+// Failures found before the system is asked; dlerror() knows nothing of them.
+thread_local std::string t_refusal;
+
+// dlopen() and dlsym() stop at the first NUL, so such a text would name something else.
+bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+class SystemModuleLoader final : public ModuleLoader {
+ public:
+  void* Open(const std::string& path) override {
+    Reset();
+    // An empty name would hand back the main program instead of failing.
+    if (path.empty()) return Refuse("empty module path");
+    if (HasNul(path)) return Refuse("module path contains a NUL character");
+    return dlopen(path.c_str(), RTLD_NOW);
+  }
+
+  bool Close(void* handle) override {
+    Reset();
+    if (handle == nullptr) {
+      Refuse("invalid module handle");
+      return false;
+    }
+    return dlclose(handle) == 0;
+  }
+
+  void* GetProc(void* handle, const std::string& name) override {
+    Reset();
+    if (HasNul(name)) return Refuse("entry point name contains a NUL character");
+    return dlsym(handle, name.c_str());
+  }
+
+  std::string LastError() override {
+    if (!t_refusal.empty()) return t_refusal;
+    const char* text = dlerror();
+    return text != nullptr ? text : "";
+  }
+
+ private:
+  static void Reset() {
+    t_refusal.clear();
+    dlerror();
+  }
+
+  static void* Refuse(const char* reason) {
+    t_refusal = reason;
+    return nullptr;
+  }
+};
+
+SystemModuleLoader& SystemLoader() {
+  static SystemModuleLoader loader;
+  return loader;
+}
+
+std::atomic<ModuleLoader*> g_replacement{nullptr};
+
+}  // namespace
+
+ModuleLoader::~ModuleLoader() = default;
+
+ModuleLoader& CurrentModuleLoader() {
+  ModuleLoader* replacement = g_replacement.load(std::memory_order_acquire);
+  return replacement != nullptr ? *replacement : SystemLoader();
+}
+
+ModuleLoader* ReplaceModuleLoader(ModuleLoader* loader) {
+  return g_replacement.exchange(loader, std::memory_order_acq_rel);
+}
+
+}  // namespace platform
+}  // namespace Core
+}  // namespace Zelvan

@@ -1,0 +1,108 @@
+#include "Core/Interfaces/linux/ProcessTable.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "Core/Interfaces/linux/SymbolicLink.h"
+
+namespace Zelvan {
+namespace Core {
+namespace platform {
+namespace {
+
+// "/proc/<id>/<entry>" without allocating.
+struct ProcFile {
+  char text[64];
+  ProcFile(unsigned long id, const char* entry) {
+    std::snprintf(text, sizeof(text), "/proc/%lu/%s", id, entry);
+  }
+};
+
+// A process id from a folder name of /proc; 0 for anything else.
+unsigned long IdFromName(const char* name) {
+  unsigned long id = 0;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    id = id * 10 + static_cast<unsigned long>(*c - '0');
+  }
+  return id;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class ProcFileSystem final : public ProcessTable {
+ public:
+  bool ListIds(std::vector<unsigned long>& ids) const override {
+    std::unique_ptr<DIR, DirCloser> dir(opendir("/proc"));
+    if (!dir) return false;
+    errno = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+      const unsigned long id = IdFromName(entry->d_name);
+      if (id != 0) ids.push_back(id);
+    }
+    return errno == 0;
+  }
+
+  bool ReadImagePath(unsigned long id, std::string& path) const override {
+    return ReadSymbolicLink(ProcFile(id, "exe").text, path);
+  }
+
+  int ReadCommandLine(unsigned long id, std::string& commandLine,
+                      CommandLineStep& failed) const override {
+    const FileDescriptor file(open(ProcFile(id, "cmdline").text, O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+      failed = CommandLineStep::Open;
+      return errno;
+    }
+    std::string content;
+    char chunk[4096];
+    for (;;) {
+      const ssize_t length = read(file.get(), chunk, sizeof(chunk));
+      if (length == 0) break;
+      if (length < 0) {
+        if (errno == EINTR) continue;
+        failed = CommandLineStep::Read;
+        return errno;
+      }
+      content.append(chunk, static_cast<std::size_t>(length));
+    }
+    commandLine.swap(content);
+    return 0;
+  }
+};
+
+}  // namespace
+
+ProcessTable::~ProcessTable() = default;
+
+const ProcessTable& SystemProcessTable() {
+  static const ProcFileSystem table;
+  return table;
+}
+
+}  // namespace platform
+}  // namespace Core
+}  // namespace Zelvan
