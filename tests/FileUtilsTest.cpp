@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem.hpp>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -24,6 +24,7 @@ namespace {
 using namespace Zelvan;
 using namespace Zelvan::Core;
 using Zelvan::Testing::ReadFile;
+using Zelvan::Testing::RunUnprivileged;
 using Zelvan::Testing::TempDir;
 using Zelvan::Testing::WriteFile;
 
@@ -223,32 +224,6 @@ TEST(FileUtilsSuffix, RemovedInAnyLetterCase) {
   EXPECT_EQ(ioPath("a/b"), RemoveDirectorySuffixIfRequired(ioPath("a/b/Data"), "data"));
   EXPECT_EQ(ioPath("a/b"), RemoveDirectorySuffixIfRequired(ioPath("a/b"), "data"));
   EXPECT_EQ(ioPath("a/datas"), RemoveDirectorySuffixIfRequired(ioPath("a/datas"), "data"));
-}
-
-// Runs `check` as an unprivileged user (root reads everything) and returns what it reports.
-std::string RunUnprivileged(const std::function<std::string()>& check) {
-  if (geteuid() != 0) return check();
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string report = "cannot drop privileges";
-    if (setgid(65534) == 0 && setuid(65534) == 0) {
-      try {
-        report = check();
-      } catch (const std::exception& e) {
-        report = std::string("unexpected exception: ") + e.what();
-      }
-    }
-    (void)!write(fds[1], report.data(), report.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  const std::string report = ReadAllAndClose(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return report;
 }
 
 template <class F>
