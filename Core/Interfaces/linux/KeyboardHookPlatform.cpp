@@ -163,6 +163,9 @@ void RunEventLoop(X11Hook* hook) {
     ReadPrintKeys(*hook, keys);
     if (hook->connectionLost) {
       LOG(WARNING) << "Keyboard hook lost its connection to the X server";
+      // Only the thread that met the failure may still call Xlib on the connection; others would
+      // wait on it for ever.
+      CloseConnection(*hook);
       break;
     }
     for (const PendingKey& key : keys) {
@@ -239,13 +242,16 @@ bool X11KeyboardHookPlatform::Uninstall(HookHandle handle) {
   {
     std::lock_guard<std::mutex> lock(hook->mutex);
     hook->stopRequested = true;
-    // Ungrab and wait for the server, so that a hook installed next is not refused. A lost
-    // connection took its grab with it.
-    t_lastXError = 0;
-    XUngrabKey(hook->display, hook->printKey, AnyModifier, DefaultRootWindow(hook->display));
-    XSync(hook->display, False);
-    ungrabbed = t_lastXError == 0;
-    CloseConnection(*hook);
+    // A lost connection took its grab with it.
+    ungrabbed = true;
+    if (hook->display) {
+      // Ungrab and wait for the server, so that a hook installed next is not refused.
+      t_lastXError = 0;
+      XUngrabKey(hook->display, hook->printKey, AnyModifier, DefaultRootWindow(hook->display));
+      XSync(hook->display, False);
+      ungrabbed = t_lastXError == 0;
+      CloseConnection(*hook);
+    }
   }
   const char wake = 1;
   while (write(hook->wake[1], &wake, 1) < 0 && errno == EINTR) {
