@@ -167,7 +167,8 @@ TEST_F(PrintScreenHook, CopiesShareOneRegistration) {
   std::optional<HookerPrintScreen> copy(*source);
   HookerPrintScreen other = Recording("B");
   other = *copy;
-  other = other;
+  HookerPrintScreen& same = other;
+  other = same;
   system.Send(kKeyDown);
   EXPECT_EQ(Strings{"A press"}, calls) << "three objects, one registration";
 
