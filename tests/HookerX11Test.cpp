@@ -192,7 +192,7 @@ TEST_F(X11Hook, InstallationFailsWhenTheGrabIsRefusedOrThereIsNoServer) {
   XUngrabKey(rival, print, AnyModifier, DefaultRootWindow(rival));
   XCloseDisplay(rival);
 
-  X11KeyboardHookPlatform nowhere(":65000");
+  X11KeyboardHookPlatform nowhere("unix:65000");  // a local socket that does not exist
   EXPECT_EQ(0u, nowhere.Install(RecordMessage));
   EXPECT_FALSE(nowhere.Uninstall(0));
 

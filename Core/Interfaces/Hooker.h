@@ -30,8 +30,8 @@ class ZELVAN_API HookerPrintScreen : public Hooker {
                              const std::function<void()>& onRelease = std::function<void()>());
   HookerPrintScreen(const HookerPrintScreen&);
   HookerPrintScreen& operator=(const HookerPrintScreen&);
-  /// Waits for a call of its functions running on another thread; the last registration
-  /// removes the hook.
+  /// Waits for a dispatch in progress on the hook's thread; the last copy of the last
+  /// registration removes the hook.
   ~HookerPrintScreen() override;
 
  private:
