@@ -279,7 +279,8 @@ TEST(DebugDescriptors, MoveTakesTheQueueAndLeavesTheSourceEmpty) {
   StackDebugInfo b(std::move(a));
   StackDebugInfo c;
   c = std::move(b);
-  c = std::move(c);
+  StackDebugInfo& self = c;
+  c = std::move(self);
   SUCCEED();
 }
 

@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <rapidjson/document.h>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+#include "Core/Interfaces/PropertySerializer.h"
+#include "Core/Interfaces/detail/JsonText.h"
+#include "tests/support/MemoryStreams.h"
+#include "tests/support/PropertyErrors.h"
+
+namespace {
+
+using namespace Zelvan;
+using namespace Zelvan::Core;
+using namespace Zelvan::Testing;
+namespace Json = Zelvan::Core::PropertySerializer;
+using Ratio = boost::rational<long long>;
+
+std::string Write(const Property& tree, bool wrap) {
+  boost::intrusive_ptr<MemoryOutput> out = MemoryOutput::Create();
+  Json::Serialize(tree, out, wrap);
+  return out->Content();
+}
+
+void Read(Property& target, const std::string& text, bool unwrap) {
+  Json::Deserialize(target, MemoryInput::Create(text), unwrap);
+}
+
+Property ReadNew(const std::string& text) {
+  Property target;
+  Read(target, text, false);
+  return target;
+}
+
+std::string Printed(const Property& p) {
+  std::ostringstream out;
+  PrintCorePropertyValue(p, 0, out, true, false);
+  return out.str();
+}
+
+Property EmptyValue(const std::string& name) {
+  Property p(name);
+  p.Empty();
+  return p;
+}
+
+Property EveryType() {
+  Property root("root");
+  root.SetChild("t", true);
+  root.SetChild("f", false);
+  root.SetChild("d", 1.5);
+  root.SetChild("i", -7);
+  root.SetChild("s", "x");
+  root.SetChild("r", Ratio(-1, 2));
+  root.SetChild("e", EmptyValue(""));
+  root.SetChild("a");
+  root.SetChild("n").SetChild("x", 1);
+  return root;
+}
+
+// A stack that glibc would call small; AddressSanitizer's frames need several times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSmallStack = 512 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kSmallStack = 512 * 1024;
+#else
+constexpr size_t kSmallStack = 64 * 1024;
+#endif
+#else
+constexpr size_t kSmallStack = 64 * 1024;
+#endif
+
+// Runs `work` on a thread of its own with the given stack size, and waits for it.
+void RunOnStackOf(size_t bytes, const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(0, pthread_attr_init(&attributes));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    try {
+      (*static_cast<const std::function<void()>*>(argument))();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "thrown on the small stack: " << e.what();
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(0,
+            pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+// ---- writer ----
+
+TEST(JsonWriter, WritesEveryTypeCompactly) {
+  const std::string body =
+      R"({"t":true,"f":false,"d":1.5,"i":-7,"s":"x","r":"-1/2","e":null,"a":{},"n":{"x":1}})";
+  EXPECT_EQ(body, Write(EveryType(), false));
+  EXPECT_EQ(R"({"root":)" + body + "}", Write(EveryType(), true));
+}
+
+TEST(JsonWriter, BareValuesAndNamelessTrees) {
+  EXPECT_EQ("null", Write(EmptyValue("e"), false));
+  EXPECT_EQ("{\"e\":null}", Write(EmptyValue("e"), true));
+  EXPECT_EQ("42", Write(Property("v", 42), false));
+  EXPECT_EQ("\"text\"", Write(Property("v", "text"), false));
+  EXPECT_EQ("false", Write(Property("v", false), false));
+  EXPECT_EQ("{}", Write(Property(), false));
+  EXPECT_EQ("{\"\":{}}", Write(Property(), true));
+}
+
+TEST(JsonWriter, EscapesControlBytesAndKeepsTheRest) {
+  const std::string value("\"\\\b\t\n\f\r\x01\x1B\x1F/\x7F\x80\xFF\0end", 18);
+  Property tree;
+  tree.SetChild("s", value);
+  EXPECT_EQ("{\"s\":\"\\\"\\\\\\b\\t\\n\\f\\r\\u0001\\u001B\\u001F/\x7F\x80\xFF\\u0000end\"}",
+            Write(tree, false));
+}
+
+TEST(JsonWriter, NamesStopAtTheirFirstNulByte) {
+  Property tree(std::string("top\0hidden", 10));
+  tree.SetChild(std::string("a\0b", 3), 1);
+  EXPECT_EQ("{\"top\":{\"a\":1}}", Write(tree, true));
+}
+
+TEST(JsonWriter, DuplicateNamesGiveOneMemberEach) {
+  Property tree;
+  tree.SetChild("k", 1);
+  tree.AddNamed(Property("k", "two"));
+  EXPECT_EQ(R"({"k":1,"k":"two"})", Write(tree, false));
+}
+
+TEST(JsonWriter, IntegersKeepTheirFullRange) {
+  Property tree;
+  tree.SetChild("min", std::numeric_limits<long long>::min());
+  tree.SetChild("max", std::numeric_limits<long long>::max());
+  tree.SetChild("zero", 0);
+  EXPECT_EQ(R"({"min":-9223372036854775808,"max":9223372036854775807,"zero":0})",
+            Write(tree, false));
+}
+
+TEST(JsonWriter, DoublesAreSeventeenDigitsAndStayDoubles) {
+  const std::pair<double, const char*> cases[] = {
+      {100.0, "100.0"},
+      {-0.0, "-0.0"},
+      {1e16, "10000000000000000.0"},
+      {1.5, "1.5"},
+      {0.1, "0.10000000000000001"},
+      {1e17, "1e+17"},
+      {1e20, "1e+20"},
+      {1e-7, "9.9999999999999995e-08"},
+      {0.0001, "0.0001"},
+      {-2.5e-300, "-2.5e-300"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.second, detail::WriteJsonDouble(c.first));
+    EXPECT_EQ(std::string("[") + c.second + "]", "[" + Write(Property("d", c.first), false) + "]");
+  }
+}
+
+TEST(JsonWriter, DoublesIgnoreTheProcessLocale) {
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  const std::string previousC = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, name) != nullptr) break;
+  }
+  const std::string text = Write(Property("d", 1.5), false);
+  std::setlocale(LC_NUMERIC, previousC.c_str());
+  std::locale::global(previous);
+  EXPECT_EQ("1.5", text);
+}
+
+TEST(JsonWriter, InfinitiesAndNanBecomeNull) {
+  Property tree;
+  tree.SetChild("inf", std::numeric_limits<double>::infinity());
+  tree.SetChild("-inf", -std::numeric_limits<double>::infinity());
+  tree.SetChild("nan", std::nan(""));
+  const std::string text = Write(tree, false);
+  EXPECT_EQ(R"({"inf":null,"-inf":null,"nan":null})", text);
+  EXPECT_EQ(3u, ReadNew(text).Count());
+}
+
+TEST(JsonWriter, HandsOverEachByteAloneAndReleasesTheOutput) {
+  boost::intrusive_ptr<MemoryOutput> out = MemoryOutput::Create();
+  Json::Serialize(EveryType(), out, true);
+  EXPECT_EQ(out->Content().size(), out->WriteSizes().size());
+  for (std::uint64_t size : out->WriteSizes()) EXPECT_EQ(1u, size);
+  EXPECT_EQ(0, out->OtherCalls());
+  EXPECT_EQ(1u, out->GetRefCount());
+}
+
+class FailingOutput : public CountedLockable<IDataOutput> {
+ public:
+  static boost::intrusive_ptr<FailingOutput> Create(size_t accepted) {
+    return boost::intrusive_ptr<FailingOutput>(new FailingOutput(accepted));
+  }
+  std::uint64_t Write(const void* data, std::uint64_t size) override {
+    if (content.size() >= accepted) throw std::runtime_error("sink is full");
+    content.append(static_cast<const char*>(data), size);
+    return size;
+  }
+  bool Flush() override { return true; }
+  bool Close() override { return true; }
+  std::uint64_t GetPosition() override { return content.size(); }
+  bool Seek(std::uint64_t) override { return false; }
+  std::uint64_t GetSize() override { return content.size(); }
+
+  std::string content;
+
+ private:
+  explicit FailingOutput(size_t accepted) : accepted(accepted) {}
+  ~FailingOutput() override = default;
+  size_t accepted;
+};
+
+TEST(JsonWriter, AFailingWritePassesThroughWithTheTextSoFar) {
+  boost::intrusive_ptr<FailingOutput> out = FailingOutput::Create(5);
+  EXPECT_THROW(Json::Serialize(EveryType(), out, false), std::runtime_error);
+  EXPECT_EQ("{\"t\":", out->content);
+  EXPECT_EQ(1u, out->GetRefCount());
+}
+
+TEST(JsonWriter, SaveBuildsTheDocumentForAHost) {
+  rapidjson::Document document;
+  Json::Save(EveryType(), document, document.GetAllocator());
+  ASSERT_TRUE(document.IsObject());
+  EXPECT_EQ(9u, document.MemberCount());
+  EXPECT_STREQ("-1/2", document["r"].GetString());
+  EXPECT_TRUE(document["e"].IsNull());
+  EXPECT_EQ(1.5, document["d"].GetDouble());
+}
+
+// ---- reader ----
+
+TEST(JsonReader, RoundTripOfANamedTree) {
+  Property back;
+  Read(back, Write(EveryType(), true), true);
+  EXPECT_EQ("root", back.Name());
+  EXPECT_EQ(
+      "root: Array\n\tt: 1\n\tf: 0\n\td: 1.5\n\ti: -7\n\ts: x\n\tr: -1/2\n\te: Array\n\n"
+      "\ta: Array\n\n\tn: Array\n\t\tx: 1\n\n",
+      Printed(back));
+  EXPECT_EQ(PropertyTypes::String, back["r"].Type());
+  EXPECT_EQ(Ratio(-1, 2), back["r"].GetRatio());
+  EXPECT_EQ(PropertyTypes::Double, back["d"].Type());
+  EXPECT_EQ(PropertyTypes::Int64, back["i"].Type());
+}
+
+TEST(JsonReader, NumbersTakeTheTypeOfTheirText) {
+  const Property p =
+      ReadNew(R"({"int":1,"frac":1.0,"exp":1e2,"i32max":2147483647,"i32min":-2147483648,)"
+              R"("over32":2147483648,"i64max":9223372036854775807,"i64min":-9223372036854775808,)"
+              R"("over63":9223372036854775808,"u64max":18446744073709551615,)"
+              R"("over64":18446744073709551616,"negzero":-0.0})");
+  EXPECT_EQ(1, p["int"].GetInt64());
+  EXPECT_EQ(1.0, p["frac"].GetDouble());
+  EXPECT_EQ(100.0, p["exp"].GetDouble());
+  EXPECT_EQ(2147483647, p["i32max"].GetInt64());
+  EXPECT_EQ(-2147483648LL, p["i32min"].GetInt64());
+  EXPECT_EQ(2147483648LL, p["over32"].GetInt64());
+  EXPECT_EQ(std::numeric_limits<long long>::max(), p["i64max"].GetInt64());
+  EXPECT_EQ(std::numeric_limits<long long>::min(), p["i64min"].GetInt64());
+  EXPECT_EQ(PropertyTypes::Array, p["over63"].Type());
+  EXPECT_EQ(0u, p["over63"].Count());
+  EXPECT_EQ(PropertyTypes::Array, p["u64max"].Type());
+  EXPECT_EQ(18446744073709551616.0, p["over64"].GetDouble());
+  EXPECT_TRUE(std::signbit(p["negzero"].GetDouble()));
+}
+
+TEST(JsonReader, DoublesComeBack) {
+  for (double d : {0.1, 1e-7, 1e300, -2.5e-300, 123456.789, 1.0 / 3.0}) {
+    // The last bit of the conversion is the JSON library's.
+    EXPECT_DOUBLE_EQ(d, ReadNew(Write(Property("d", d), true))["d"].GetDouble()) << d;
+  }
+}
+
+TEST(JsonReader, StringsDecodeEscapesAndKeepZeroBytes) {
+  const Property p =
+      ReadNew(R"({"esc":"\"\\\/\b\f\n\r\t","nul":"a\u0000b","pair":"\ud83d\ude00","bmp":"\u00e9",)"
+              "\"raw\":\"\xff\xfe\",\"cut\\u0000off\":1}");
+  EXPECT_EQ("\"\\/\b\f\n\r\t", p["esc"].GetString());
+  EXPECT_EQ(std::string("a\0b", 3), p["nul"].GetString());
+  EXPECT_EQ("\xF0\x9F\x98\x80", p["pair"].GetString());
+  EXPECT_EQ("\xC3\xA9", p["bmp"].GetString());
+  EXPECT_EQ("\xff\xfe", p["raw"].GetString());
+  EXPECT_EQ(1, p["cut"].GetInt64());
+}
+
+TEST(JsonReader, MalformedTextIsAParseErrorWithoutCallStack) {
+  const std::string cases[] = {
+      "",
+      " \n\t\r",
+      "1",
+      "\"s\"",
+      "true",
+      "false",
+      "null",
+      "{} x",
+      "{}{}",
+      "{",
+      "[1,]",
+      "{\"a\":1,}",
+      "// note\n{}",
+      "{\"a\":NaN}",
+      "{\"a\":Infinity}",
+      "{\"a\":\"\x01\"}",
+      "{'a':1}",
+      "{\"a\":1e400}",
+      "[\"\\ud800\"]",
+      "[01]",
+      "{\"a\" 1}",
+      std::string("\0{}", 3),
+  };
+  for (const std::string& text : cases) {
+    Property target("keep");
+    target.SetChild("old", 1);
+    const JsonException e = Thrown<JsonException>([&] { Read(target, text, false); });
+    EXPECT_EQ("Parse error", TagOf<ParseErrorTag>(e)) << text;
+    EXPECT_EQ(std::nullopt, TagOf<CallStackTag>(e)) << text;
+    EXPECT_NE(std::string::npos, ThrowFile(e).find("Core/Interfaces/PropertySerializer")) << text;
+    EXPECT_NE(std::string::npos, ThrowFunction(e).find("Deserialize")) << text;
+    EXPECT_EQ("keep: Array\n\told: 1\n", Printed(target)) << text;
+  }
+}
+
+TEST(JsonReader, TextEndsAtTheFirstZeroByte) {
+  const Property p = ReadNew(std::string("{\"a\":1}\0garbage{[", 17));
+  EXPECT_EQ(1, p["a"].GetInt64());
+}
+
+TEST(JsonReader, AsksForTheSizeThenReadsItOnceAndReleasesTheInput) {
+  boost::intrusive_ptr<MemoryInput> in = MemoryInput::Create("[1,2]");
+  Property target;
+  Json::Deserialize(target, in, false);
+  EXPECT_EQ(std::vector<std::string>({"GetSize", "Read(5)"}), in->Calls());
+  EXPECT_EQ(1u, in->GetRefCount());
+
+  boost::intrusive_ptr<MemoryInput> empty = MemoryInput::Create("");
+  EXPECT_THROW(Json::Deserialize(target, empty, false), JsonException);
+  EXPECT_EQ(std::vector<std::string>({"GetSize", "Read(0)"}), empty->Calls());
+  EXPECT_EQ(1u, empty->GetRefCount());
+}
+
+TEST(JsonReader, AShortReadEndsTheTextWhereTheBytesStop) {
+  Property target;
+  Json::Deserialize(target, MemoryInput::Create("{\"a\":1}trailing", 7), false);
+  EXPECT_EQ(1, target["a"].GetInt64());
+  EXPECT_THROW(Json::Deserialize(target, MemoryInput::Create("{\"a\":1}", 3), false),
+               JsonException);
+}
+
+TEST(JsonReader, MergesIntoTheChildrenThatTheTargetHas) {
+  Property target("t");
+  target.SetChild("keep", 1);
+  target.SetChild("a").SetChild("old", 1);
+  target.SetChild("b", 5);
+  Read(target, R"({"a":{"new":2},"b":{},"c":null,"k":1,"k":2})", false);
+  EXPECT_EQ("t: Array\n\tkeep: 1\n\ta: Array\n\t\tnew: 2\n\n\tb: Array\n\n\tc: Array\n\n\tk: 2\n",
+            Printed(target));
+}
+
+TEST(JsonReader, ArrayElementsAreNamedByTheCountAtTheirTurn) {
+  const Property fresh = ReadNew("[10,[20],{\"x\":30}]");
+  EXPECT_EQ("0", fresh[0].Name());
+  EXPECT_EQ(20, fresh.ChildByPath("1/0").GetInt64());
+  EXPECT_EQ(R"({"0":10,"1":{"0":20},"2":{"x":30}})", Write(fresh, false));
+
+  Property target("t");
+  target.SetChild("a", 1);
+  target.SetChild("3", 0);
+  Read(target, "[5,6,7,8]", false);
+  // "2" is new; then "3" exists, is reset and reused, and the count stays at 3.
+  EXPECT_EQ("t: Array\n\ta: 1\n\t3: 8\n\t2: 5\n", Printed(target));
+}
+
+TEST(JsonReader, FrameRateRatioTextBecomesARatio) {
+  const Property p = ReadNew(
+      R"({"frameRateRatio":"30000/1001","x":{"frameRateRatio":"29.97"},"other":"30000/1001"})");
+  EXPECT_EQ(PropertyTypes::Ratio, p["frameRateRatio"].Type());
+  EXPECT_EQ(Ratio(30000, 1001), p["frameRateRatio"].GetRatio());
+  EXPECT_EQ(PropertyTypes::Array, p["x"]["frameRateRatio"].Type());
+  EXPECT_EQ(PropertyTypes::String, p["other"].Type());
+  Property target;
+  EXPECT_THROW(Read(target, R"({"frameRateRatio":"3/0"})", false), boost::bad_rational);
+
+  Property tree;
+  tree.SetChild("frameRateRatio", Ratio(24000, 1001));
+  EXPECT_EQ(Ratio(24000, 1001), ReadNew(Write(tree, false))["frameRateRatio"].GetRatio());
+}
+
+TEST(JsonReader, LoadErrorsPassThroughAndKeepWhatWasLoaded) {
+  Property target("t");
+  EXPECT_EQ("name is empty",
+            FirstLine(InvalidArgumentText([&] { Read(target, R"({"a":1,"":2,"b":3})", false); })));
+  EXPECT_EQ("t: Array\n\ta: 1\n", Printed(target));
+
+  Property scalar("s", 1);
+  EXPECT_EQ("SetChild", TagOf<MethodNameTag>(Thrown<MethodIsNotApplicable>(
+                            [&] { Read(scalar, R"({"a":1})", false); })));
+  EXPECT_EQ("Count", TagOf<MethodNameTag>(
+                         Thrown<MethodIsNotApplicable>([&] { Read(scalar, "[1]", false); })));
+  Read(scalar, "{}", false);
+  Read(scalar, "[]", false);
+  EXPECT_EQ(1, scalar.GetInt64());
+}
+
+TEST(JsonReader, UnwrapTakesTheFirstChildOfTheTarget) {
+  Property target;
+  Property nameless;
+  nameless.SetChild("x", 1);
+  EXPECT_EQ("name is empty",
+            FirstLine(InvalidArgumentText([&] { Read(target, Write(nameless, true), true); })));
+
+  Property withChildren;
+  withChildren.SetChild("first", 1);
+  Read(withChildren, R"({"tree":{"x":1}})", true);
+  EXPECT_EQ("first", withChildren.Name());
+  EXPECT_EQ(1, withChildren.GetInt64());
+
+  Property childless;
+  EXPECT_THROW(Read(childless, "{}", true), IndexIsOutOfBound);
+  Property scalar("s", 1);
+  EXPECT_THROW(Read(scalar, "{}", true), MethodIsNotApplicable);
+}
+
+TEST(JsonReader, WideObjectsAndArraysMergeAsNarrowOnesDo) {
+  // Wide members are found through an index; the result must be what SetChild gives.
+  for (int width : {8, 31, 32, 200}) {
+    std::string object = "{";
+    Property expected("t");
+    expected.SetChild("m3", "old");
+    expected.SetChild("keep", true);
+    Property target = expected;
+    for (int i = 0; i < width; ++i) {
+      const std::string name = "m" + std::to_string(i % (width / 2 + 1));
+      object += (i ? "," : "") + ("\"" + name + "\":") + std::to_string(i);
+      expected.SetChild(name) = i;
+    }
+    Read(target, object + "}", false);
+    EXPECT_EQ(Printed(expected), Printed(target)) << width;
+
+    std::string array = "[";
+    Property expectedArray = expected;
+    for (int i = 0; i < width; ++i) {
+      array += (i ? "," : "") + std::to_string(i);
+      expectedArray.SetChild(std::to_string(expectedArray.Count())) = i;
+    }
+    Read(target, array + "]", false);
+    EXPECT_EQ(Printed(expectedArray), Printed(target)) << width;
+  }
+}
+
+std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonReader, RefusesNestingBeyondTheLimit) {
+  EXPECT_NO_THROW(ReadNew(Nested(detail::kMaxJsonDepth)));
+  for (const std::string& text :
+       {Nested(detail::kMaxJsonDepth + 1), std::string(100000, '['), std::string(100000, '{'),
+        "{\"a\":" + Nested(detail::kMaxJsonDepth) + "}"}) {
+    Property target;
+    EXPECT_EQ("Parse error",
+              TagOf<ParseErrorTag>(Thrown<JsonException>([&] { Read(target, text, false); })));
+    EXPECT_EQ(0u, target.Count());
+  }
+}
+
+TEST(JsonReader, LoadRefusesADeepDocumentBeforeLoading) {
+  rapidjson::Document document;
+  rapidjson::Value* value = &document.SetArray();
+  for (int i = 0; i < 100000; ++i) {
+    value->PushBack(rapidjson::Value(rapidjson::kArrayType), document.GetAllocator());
+    value = &(*value)[0];
+  }
+  Property target("t");
+  target.SetChild("kept", 1);
+  const JsonException e = Thrown<JsonException>([&] { Json::Load(target, document); });
+  EXPECT_EQ("Parse error", TagOf<ParseErrorTag>(e));
+  EXPECT_NE(std::string::npos, ThrowFunction(e).find("Load"));
+  EXPECT_EQ("t: Array\n\tkept: 1\n", Printed(target));
+}
+
+TEST(JsonReader, TheDeepestAcceptedTreeIsSafeToUseOnASmallStack) {
+  const std::string text = std::string(detail::kMaxJsonDepth, '[') + "\"leaf\"" +
+                           std::string(detail::kMaxJsonDepth, ']');
+  RunOnStackOf(kSmallStack, [&] {
+    Property tree = ReadNew(text);
+    Property copy = tree;
+    EXPECT_TRUE(copy == tree);
+    std::ostringstream printed;
+    PrintCorePropertyValue(tree, 0, printed, true, true);
+    EXPECT_EQ(Write(copy, false), Write(tree, false));
+    Property back;
+    Read(back, Write(tree, false), false);
+    EXPECT_TRUE(back == tree);
+  });
+}
+
+}  // namespace
