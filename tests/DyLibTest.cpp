@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/path.hpp>
+
 #include <string>
 #include <vector>
 
@@ -97,7 +99,8 @@ TEST(DyLibLoading, RefusesBadModulePathsWithTheirFailureText) {
   };
   for (const std::string& path : paths) {
     DyLib lib;
-    EXPECT_FALSE(lib.Open(ioPath(path))) << path;
+    // A native path keeps bytes that the UTF-8 constructors would refuse.
+    EXPECT_FALSE(lib.Open(ioPath(boost::filesystem::path(path)))) << path;
     EXPECT_FALSE(lib.IsOpen());
     const std::string prefix = "Cannot load module '" + path + "', additional info: ";
     const std::string text = lib.GetErrorDescription();
