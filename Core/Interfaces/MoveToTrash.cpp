@@ -1,12 +1,13 @@
 #include "Core/Interfaces/MoveToTrash.h"
 
+#include "Core/Interfaces/FileUtils.h"
 #include "Core/Interfaces/linux/MoveToTrash.h"
 
 namespace Zelvan {
 namespace Core {
 
 bool MoveToTrash(const ioPath& path) {
-  if (!path.exists()) return false;
+  if (!FileExists(path)) return false;
   return platform::MoveToTrash(path.utf8string());
 }
 
