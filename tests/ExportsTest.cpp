@@ -77,7 +77,7 @@ TEST(Exports, InterfaceIsVisible) {
 TEST(Exports, InternalsAreHidden) {
   const char* hidden[] = {
       "StackWalkerToOstream",
-      "platform::StackWalker",
+      "platform::FrameWalker",
       "AttachCallStack",
       "s_stackOutputMutex",
       "s_threadStackDebugInfo",
