@@ -17,7 +17,7 @@
 namespace {
 
 using namespace Zelvan::Core;
-using platform::CallstackEntry;
+using platform::FrameRecord;
 
 const char kMarker[] = " StackDebugInfo:\n";
 
@@ -37,21 +37,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-CallstackEntry Entry(unsigned long long address, const char* fullName, const char* name,
+FrameRecord Entry(unsigned long long address, const char* fullName, const char* name,
                      const char* file, unsigned int line) {
-  CallstackEntry entry;
+  FrameRecord entry;
   std::memset(&entry, 0, sizeof(entry));
-  entry.offset = address;
-  std::strcpy(entry.undFullName, fullName);
-  std::strcpy(entry.name, name);
-  std::strcpy(entry.lineFileName, file);
-  entry.lineNumber = line;
+  entry.address = address;
+  std::strcpy(entry.fullName, fullName);
+  std::strcpy(entry.bareName, name);
+  std::strcpy(entry.file, file);
+  entry.line = line;
   return entry;
 }
 
 struct FrameCase {
   const char* what;
-  CallstackEntry entry;
+  FrameRecord entry;
   std::string line;
 };
 
@@ -76,7 +76,7 @@ TEST(StackFrameLines, FollowTheTwoLineFormsAndTheirPlaceholders) {
     walker.stream = &out;
     walker.ReportModule("/x/lib.so", "lib.so", 0x2000, 0x10);
     walker.ReportModule("/x/app", "app", 0x1000, 0x1000);
-    walker.ReportFrame(platform::nextEntry, c.entry);
+    walker.ReportFrame(platform::kNextFrame, c.entry);
     EXPECT_EQ(c.line + "\n", out.str()) << c.what;
   }
 }
@@ -85,8 +85,8 @@ TEST(StackFrameLines, EndOfWalkAndInvalidFramesWriteNothing) {
   StackWalkerToOstream walker;
   std::ostringstream out;
   walker.stream = &out;
-  walker.ReportFrame(platform::lastEntry, Entry(0x1234, "f()", "f", "f.cpp", 1));
-  walker.ReportFrame(platform::firstEntry, Entry(0, "f()", "f", "f.cpp", 1));
+  walker.ReportFrame(platform::kEndOfWalk, Entry(0x1234, "f()", "f", "f.cpp", 1));
+  walker.ReportFrame(platform::kFirstFrame, Entry(0, "f()", "f", "f.cpp", 1));
   EXPECT_EQ("", out.str());
 }
 
@@ -108,7 +108,7 @@ TEST(CallStackText, ListsTheCallerWithFileAndLineThenTheMarker) {
   std::string text = OnFreshThread([] { return CallStackFromHere(); });
   std::vector<std::string> lines = Lines(text);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_NE(std::string::npos, lines[0].find("ShowCallstack")) << text;
+  EXPECT_NE(std::string::npos, lines[0].find("FrameWalker::Walk")) << text;
   EXPECT_NE(std::string::npos, text.find("CallStackFromHere")) << text;
   EXPECT_NE(std::string::npos, text.find("StackTraceTest.cpp:")) << text;
   // No descriptor on a fresh thread: the text ends right after the marker.
@@ -279,7 +279,8 @@ TEST(DebugDescriptors, MoveTakesTheQueueAndLeavesTheSourceEmpty) {
   StackDebugInfo b(std::move(a));
   StackDebugInfo c;
   c = std::move(b);
-  c = std::move(c);
+  StackDebugInfo& self = c;
+  c = std::move(self);
   SUCCEED();
 }
 

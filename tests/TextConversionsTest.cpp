@@ -46,6 +46,14 @@ const std::vector<Pair> kPairs = {
     {"byte-order mark kept", "\xEF\xBB\xBFx", {0xFEFF, 0x78}},
     {"largest code point", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
     {"units with the top bit set", "\xEF\xBF\xBD\xD0\x96", {0xFFFD, 0x0416}},
+    {"sequence length boundaries",
+     "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"
+     "\xF0\x90\x80\x80",
+     {0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0xD800, 0xDC00}},
+    {"long text past the ASCII runs", "0123456789abcdef\xD0\x96ghijklmnopqrstuvwx\xF0\x9F\x98\x80",
+     {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f', 0x416,
+      'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x',
+      0xD83D, 0xDE00}},
 };
 
 TEST(TextConversions, EveryFormConvertsBothWays) {
@@ -94,15 +102,21 @@ TEST(TextConversions, MalformedUtf16ThrowsWithTheOffendingUnit) {
       },
       [](const Units& u) { return Utf8FromUtf16(Short(u)); },
   };
+  // Also after well-formed text, which takes another road than malformed text.
+  const Units prefix = {'a', 'b', 0x416, 0x20AC, 0xD83D, 0xDE00, 'c', 'd', 'e', 'f', 'g'};
   for (const BadUtf16& bad : cases) {
     SCOPED_TRACE(bad.what);
+    Units prefixed = prefix;
+    prefixed.insert(prefixed.end(), bad.units.begin(), bad.units.end());
     for (const Convert& convert : converters) {
-      try {
-        convert(bad.units);
-        ADD_FAILURE() << "nothing thrown";
-      } catch (const utf8::invalid_utf16& e) {
-        EXPECT_EQ(bad.carried, e.utf16_word());
-        EXPECT_STREQ("Invalid UTF-16", e.what());
+      for (const Units& units : {bad.units, prefixed}) {
+        try {
+          convert(units);
+          ADD_FAILURE() << "nothing thrown";
+        } catch (const utf8::invalid_utf16& e) {
+          EXPECT_EQ(bad.carried, e.utf16_word());
+          EXPECT_STREQ("Invalid UTF-16", e.what());
+        }
       }
     }
   }
@@ -168,13 +182,15 @@ TEST(TextConversions, MalformedUtf8ThrowsWhatItFound) {
       {"surrogate", "\xED\xA0\x80", Utf8Error::InvalidCodePoint, 0xD800},
       {"above U+10FFFF", "\xF4\x90\x80\x80", Utf8Error::InvalidCodePoint, 0x110000},
   };
-  for (const BadUtf8& bad : cases) {
-    SCOPED_TRACE(bad.what);
-    ExpectUtf8Error(bad, [&] { WstringFromUtf8(bad.bytes); });
-    ExpectUtf8Error(bad, [&] {
-      WstringFromUtf8(bad.bytes.data(), bad.bytes.data() + bad.bytes.size());
-    });
-    ExpectUtf8Error(bad, [&] { Utf16FromUtf8(bad.bytes); });
+  // Also after well-formed text, which takes another road than malformed text.
+  for (const std::string prefix : {"", "0123456789abcdef\xD0\x96\xF0\x9F\x98\x80xyz"}) {
+    for (const BadUtf8& bad : cases) {
+      SCOPED_TRACE(bad.what + std::string(prefix.empty() ? "" : " after a prefix"));
+      const std::string bytes = prefix + bad.bytes;
+      ExpectUtf8Error(bad, [&] { WstringFromUtf8(bytes); });
+      ExpectUtf8Error(bad, [&] { WstringFromUtf8(bytes.data(), bytes.data() + bytes.size()); });
+      ExpectUtf8Error(bad, [&] { Utf16FromUtf8(bytes); });
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <boost/filesystem.hpp>
+#include <utf8.h>
 
 #include "tests/support/TempDir.h"
 
@@ -24,22 +27,58 @@ TEST(ioPathText, DefaultPathIsEmpty) {
   const ioPath path;
   EXPECT_TRUE(path.empty());
   EXPECT_EQ("", path.utf8string());
+  EXPECT_EQ(std::wstring(), path.wstring());
 }
 
-TEST(ioPathText, TextOutsideAsciiRoundTripsByteForByte) {
-  const std::string texts[] = {
-      "plain/name.txt",
-      "\xD0\x9F\xD1\x80\xD0\xB8/\xE2\x82\xAC.txt",
-      "\xE6\x97\xA5 \xF0\x9F\x98\x80",
+TEST(ioPathText, TextOutsideAsciiRoundTripsInEveryForm) {
+  struct Case {
+    std::string utf8;
+    std::wstring wide;  // UTF-16 code units
   };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(text, ioPath(text).utf8string());
-    EXPECT_EQ(text, ioPath(text.c_str()).utf8string());
+  const Case cases[] = {
+      {"plain/name.txt", L"plain/name.txt"},
+      {"\xD0\x9F\xD1\x80\xD0\xB8/\xE2\x82\xAC.txt", {0x41F, 0x440, 0x438, L'/', 0x20AC, L'.', L't', L'x', L't'}},
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80", {0x65E5, L' ', 0xD83D, 0xDE00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(c.utf8, ioPath(c.utf8).utf8string());
+    EXPECT_EQ(c.utf8, ioPath(c.utf8.c_str()).utf8string());
+    EXPECT_EQ(c.wide, ioPath(c.utf8).wstring());
+    EXPECT_EQ(c.wide, ioPath(c.wide).wstring());
+    EXPECT_EQ(c.wide, ioPath(c.wide).platformString());
+    EXPECT_EQ(c.utf8, ioPath(c.wide).utf8string());
     ioPath assigned;
-    assigned = text;
-    EXPECT_EQ(text, assigned.utf8string());
+    assigned = c.utf8;
+    EXPECT_EQ(c.utf8, assigned.utf8string());
+    assigned = c.wide;
+    EXPECT_EQ(c.utf8, assigned.utf8string());
   }
+}
+
+template <class Error>
+void ExpectRejected(const std::string& bad) {
+  EXPECT_THROW(ioPath{bad}, Error);
+  EXPECT_THROW(ioPath{bad.c_str()}, Error);
+  ioPath path("kept");
+  EXPECT_THROW(path = bad, Error);
+  EXPECT_THROW(path = bad.c_str(), Error);
+  EXPECT_EQ("kept", path.utf8string());
+}
+
+TEST(ioPathText, MalformedUtf8ThrowsTheConversionErrorAndLeavesTheTarget) {
+  ExpectRejected<utf8::invalid_utf8>("a\xC3\x28");
+  ExpectRejected<utf8::invalid_utf8>("\xC0\x80");
+  ExpectRejected<utf8::not_enough_room>("a\xE2\x82");
+  ExpectRejected<utf8::invalid_code_point>("\xED\xA0\x80");
+}
+
+TEST(ioPathText, UnpairedSurrogateThrowsAndLeavesTheTarget) {
+  const std::wstring lone{L'a', 0xD800};
+  EXPECT_THROW(ioPath{lone}, utf8::invalid_utf16);
+  ioPath path("kept");
+  EXPECT_THROW(path = lone, utf8::invalid_utf16);
+  EXPECT_EQ("kept", path.utf8string());
 }
 
 TEST(ioPathText, NameCheckRejectsEmptyLeadingBlankAndSeparator) {
@@ -174,6 +213,14 @@ TEST_F(ioPathFiles, CopyOverwritesAndNeverTruncatesItsOwnSource) {
   EXPECT_FALSE(At("source").copy_file(At("source")));
   EXPECT_FALSE(ioPath::copy_file(At("source"), At("./source")));
   EXPECT_EQ("new content", ReadFile(dir_ / "source"));
+}
+
+TEST_F(ioPathFiles, CopyRefusesSourcesThatAreNoRegularFile) {
+  ASSERT_EQ(0, mkfifo((dir_ / "pipe").c_str(), 0600));
+  EXPECT_FALSE(At("pipe").copy_file(At("from-pipe")));  // returns at once, no writer needed
+  EXPECT_FALSE(ioPath(dir_.path()).copy_file(At("from-folder")));
+  EXPECT_FALSE(At("from-pipe").exists());
+  EXPECT_FALSE(At("from-folder").exists());
 }
 
 TEST_F(ioPathFiles, RenameAndRemoveReportWhatHappened) {

@@ -29,29 +29,29 @@ void StackWalkerToOstream::ReportModule(const char*, const char* moduleName,
             [](const ModuleRange& a, const ModuleRange& b) { return a.begin < b.begin; });
 }
 
-void StackWalkerToOstream::ReportFrame(platform::CallstackEntryType kind,
-                                       const platform::CallstackEntry& entry) {
-  if (kind == platform::lastEntry || entry.offset == 0) return;
-  const char* function = entry.undFullName[0] != '\0' ? entry.undFullName
-                         : entry.name[0] != '\0'      ? entry.name
+void StackWalkerToOstream::ReportFrame(platform::FrameKind kind,
+                                       const platform::FrameRecord& entry) {
+  if (kind == platform::kEndOfWalk || entry.address == 0) return;
+  const char* function = entry.fullName[0] != '\0' ? entry.fullName
+                         : entry.bareName[0] != '\0'      ? entry.bareName
                                                       : "(unknown_function)";
-  const char* location = entry.lineFileName[0] != '\0' ? entry.lineFileName : "(unknown location)";
+  const char* location = entry.file[0] != '\0' ? entry.file : "(unknown location)";
 
   std::ostringstream module;
   auto found = std::find_if(modules.begin(), modules.end(), [&](const ModuleRange& range) {
-    return range.begin <= entry.offset && entry.offset < range.end;
+    return range.begin <= entry.address && entry.address < range.end;
   });
   if (found != modules.end()) {
     module << found->name;
-    if (entry.lineNumber == 0) module << "[+0x" << std::hex << (entry.offset - found->begin) << "]";
+    if (entry.line == 0) module << "[+0x" << std::hex << (entry.address - found->begin) << "]";
   }
 
   std::ostream& os = *stream;
-  if (entry.lineNumber == 0) {
-    os << "0x" << std::hex << entry.offset << std::dec << ' ' << module.str() << ' ' << location
+  if (entry.line == 0) {
+    os << "0x" << std::hex << entry.address << std::dec << ' ' << module.str() << ' ' << location
        << ' ' << function << std::endl;
   } else {
-    os << module.str() << ' ' << location << ':' << entry.lineNumber << ' ' << function
+    os << module.str() << ' ' << location << ':' << entry.line << ' ' << function
        << std::endl;
   }
 }
@@ -94,7 +94,7 @@ void StackTrace::OutputToStream(std::ostream* os) const {
   std::lock_guard<std::mutex> lock(s_stackOutputMutex);
   static StackWalkerToOstream walker;
   walker.stream = os;
-  walker.ShowCallstack(exceptionPointers);
+  walker.Walk(exceptionPointers);
 }
 
 void StackTrace::PrintBacktrace() const { OutputToStream(&std::cerr); }

@@ -3,19 +3,28 @@
 #include <ostream>
 #include <utility>
 
+#include "Core/Interfaces/TextConversions.h"
+
 namespace fs = boost::filesystem;
 
 namespace Zelvan {
 
 namespace {
 
-fs::path PathFromUtf8(const std::string& utf8) { return fs::path(utf8); }
+// Paths are held as UTF-8; the conversion runs only to reject malformed text.
+fs::path PathFromUtf8(const std::string& utf8) {
+  Core::WstringFromUtf8(utf8);
+  return fs::path(utf8);
+}
+
+fs::path PathFromWide(const std::wstring& wide) { return fs::path(Core::Utf8FromWstring(wide)); }
 
 }  // namespace
 
 ioPath::ioPath() = default;
 ioPath::ioPath(const std::string& utf8) : path_(PathFromUtf8(utf8)) {}
 ioPath::ioPath(const char* utf8) : ioPath(std::string(utf8)) {}
+ioPath::ioPath(const std::wstring& wide) : path_(PathFromWide(wide)) {}
 ioPath::ioPath(const fs::path& path) : path_(path) {}
 ioPath::ioPath(const ioPath&) = default;
 ioPath::ioPath(ioPath&&) noexcept = default;
@@ -28,10 +37,17 @@ ioPath& ioPath::operator=(const std::string& utf8) {
 
 ioPath& ioPath::operator=(const char* utf8) { return *this = std::string(utf8); }
 
+ioPath& ioPath::operator=(const std::wstring& wide) {
+  path_ = PathFromWide(wide);
+  return *this;
+}
+
 ioPath& ioPath::operator=(const ioPath&) = default;
 ioPath& ioPath::operator=(ioPath&&) noexcept = default;
 
 std::string ioPath::utf8string() const { return path_.string(); }
+std::wstring ioPath::wstring() const { return Core::WstringFromUtf8(path_.string()); }
+std::wstring ioPath::platformString() const { return wstring(); }
 bool ioPath::native(const std::string& name) { return fs::native(name); }
 
 bool ioPath::operator<(const ioPath& other) const { return path_.compare(other.path_) < 0; }
@@ -128,6 +144,8 @@ long long ioPath::last_write_time(const ioPath& path) { return path.last_write_t
 
 bool ioPath::copy_file(const ioPath& to) const {
   boost::system::error_code error;
+  // Only regular files are copied: opening a pipe would wait for a writer forever.
+  if (!fs::is_regular_file(path_, error)) return false;
   // Overwriting a file with itself would truncate it before a byte is read.
   if (fs::equivalent(path_, to.path_, error)) return false;
   error.clear();

@@ -30,24 +30,32 @@ class ZELVAN_API ioPath {
  public:
   /// The empty path.
   ioPath();
-  /// A path from UTF-8 text.
+  /// A path from UTF-8 text; throws the UTF-8 conversion's error for malformed text.
   ioPath(const std::string& utf8);
   /// A path from NUL-terminated UTF-8 text, which must not be null.
   ioPath(const char* utf8);
+  /// A path from UTF-16 text; throws the conversion's error for an unpaired surrogate.
+  ioPath(const std::wstring& wide);
   /// A copy of a path of the path library, its text taken unchanged.
   ioPath(const boost::filesystem::path& path);
   ioPath(const ioPath&);
   ioPath(ioPath&&) noexcept;
   ~ioPath();
 
-  /// Assignments with the conversions of the matching constructors.
+  /// Assignments with the conversions of the matching constructors; a failed conversion leaves
+  /// the path unchanged.
   ioPath& operator=(const std::string& utf8);
   ioPath& operator=(const char* utf8);
+  ioPath& operator=(const std::wstring& wide);
   ioPath& operator=(const ioPath&);
   ioPath& operator=(ioPath&&) noexcept;
 
   /// The path as UTF-8 text.
   std::string utf8string() const;
+  /// The path as UTF-16 text.
+  std::wstring wstring() const;
+  /// The path as the platform's wide text: the same as wstring().
+  std::wstring platformString() const;
   /// Whether one file name (not a path) is acceptable to the operating system.
   static bool native(const std::string& name);
 

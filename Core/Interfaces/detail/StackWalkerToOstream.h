@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Interfaces/linux/StackWalker.h"
+#include "Core/Interfaces/linux/FrameWalker.h"
 
 namespace Zelvan {
 namespace Core {
@@ -17,15 +17,15 @@ struct ModuleRange {
 };
 
 /// Turns each walked frame into one line of text on `stream`.
-class StackWalkerToOstream : public platform::StackWalker {
+class StackWalkerToOstream : public platform::FrameWalker {
  public:
   std::ostream* stream = nullptr;
   std::vector<ModuleRange> modules;
 
   void ReportModule(const char* imagePath, const char* moduleName, unsigned long long baseAddress,
                     unsigned int size) override;
-  void ReportFrame(platform::CallstackEntryType kind,
-                   const platform::CallstackEntry& entry) override;
+  void ReportFrame(platform::FrameKind kind,
+                   const platform::FrameRecord& entry) override;
   void ReportHelperError(const char* function, int error, unsigned long long address) override;
   void WriteText(const char* text) override;
 };

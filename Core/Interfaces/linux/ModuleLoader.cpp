@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 // Failures found before the system is asked; dlerror() knows nothing of them.
-thread_local std::string t_refusal;
+thread_local const char* t_refusal = nullptr;
 
 // dlopen() and dlsym() stop at the first NUL, so such a text would name something else.
 bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
@@ -41,16 +41,14 @@ class SystemModuleLoader final : public ModuleLoader {
   }
 
   std::string LastError() override {
-    if (!t_refusal.empty()) return t_refusal;
+    if (t_refusal != nullptr) return t_refusal;
     const char* text = dlerror();
     return text != nullptr ? text : "";
   }
 
  private:
-  static void Reset() {
-    t_refusal.clear();
-    dlerror();
-  }
+  // glibc replaces the thread's dlerror() state at every call, so none is cleared here.
+  static void Reset() { t_refusal = nullptr; }
 
   static void* Refuse(const char* reason) {
     t_refusal = reason;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/Interfaces/linux/FileDescriptor.h"
 #include "Core/Interfaces/linux/SymbolicLink.h"
 
 namespace Zelvan {
@@ -37,20 +38,6 @@ unsigned long IdFromName(const char* name) {
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 class ProcFileSystem final : public ProcessTable {

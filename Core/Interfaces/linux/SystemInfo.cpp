@@ -62,8 +62,6 @@ long long PerformanceCounter() {
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-long long PerformanceFrequency() { return 1000000000LL; }
-
 }  // namespace platform
 }  // namespace Core
 }  // namespace Zelvan

@@ -31,8 +31,8 @@ const SystemVersionSource& RunningSystem();
 
 /// A monotonic counter that includes time spent suspended: nanoseconds since boot.
 long long PerformanceCounter();
-/// Ticks of PerformanceCounter() per second.
-long long PerformanceFrequency();
+/// Ticks of PerformanceCounter() per second; known here so that the conversion can fold it.
+inline long long PerformanceFrequency() { return 1000000000LL; }
 
 }  // namespace platform
 }  // namespace Core

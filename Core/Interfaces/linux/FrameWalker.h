@@ -39,32 +39,32 @@ __attribute__((always_inline)) inline int CaptureBackTrace(void** frames, int ca
 }
 
 /// One walked frame, cleared before each frame; texts are empty and the line 0 when unresolved.
-struct CallstackEntry {
-  unsigned long long offset;  ///< frame address; 0 for an invalid frame
-  char name[1024];            ///< bare symbol name
-  char undFullName[1024];     ///< full declaration
-  char lineFileName[1024];    ///< source file
-  unsigned int lineNumber;
+struct FrameRecord {
+  unsigned long long address;  ///< frame address; 0 for an invalid frame
+  char bareName[1024];         ///< bare symbol name
+  char fullName[1024];         ///< full declaration
+  char file[1024];             ///< source file
+  unsigned int line;
 };
 
-enum CallstackEntryType { firstEntry = 0, nextEntry = 1, lastEntry = 2 };
+enum FrameKind { kFirstFrame = 0, kNextFrame = 1, kEndOfWalk = 2 };
 
 /// Walks the calling thread's stack and reports modules and frames through its callbacks.
-class StackWalker {
+class FrameWalker {
  public:
-  StackWalker();
-  virtual ~StackWalker();
-  StackWalker(const StackWalker&) = delete;
-  StackWalker& operator=(const StackWalker&) = delete;
+  FrameWalker();
+  virtual ~FrameWalker();
+  FrameWalker(const FrameWalker&) = delete;
+  FrameWalker& operator=(const FrameWalker&) = delete;
 
   /// Walks the calling thread from here, or from the faulting frame when `fault` is given.
   /// Reports every loaded module first, on the first walk only.
-  void ShowCallstack(const EXCEPTION_POINTERS* fault);
+  void Walk(const EXCEPTION_POINTERS* fault);
 
  protected:
   virtual void ReportModule(const char* imagePath, const char* moduleName,
                             unsigned long long baseAddress, unsigned int size);
-  virtual void ReportFrame(CallstackEntryType kind, const CallstackEntry& entry);
+  virtual void ReportFrame(FrameKind kind, const FrameRecord& entry);
   virtual void ReportHelperError(const char* function, int error, unsigned long long address);
   virtual void WriteText(const char* text);
 
@@ -72,7 +72,7 @@ class StackWalker {
   struct ResolvedFrames;
 
   void LoadModules();
-  const CallstackEntry& Resolve(unsigned long long address, unsigned long long lookup);
+  const FrameRecord& Resolve(unsigned long long address, unsigned long long lookup);
 
   bool modulesLoaded = false;
   std::unique_ptr<ResolvedFrames> resolved;

@@ -1,4 +1,4 @@
-#include "Core/Interfaces/linux/StackWalker.h"
+#include "Core/Interfaces/linux/FrameWalker.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -44,19 +44,19 @@ void CopyText(char (&target)[1024], const char* text) {
 }
 
 struct Resolution {
-  CallstackEntry* entry;
+  FrameRecord* entry;
   bool haveFunction;
 };
 
 // Called innermost inline first; the last call describes the physical frame.
 int OnPcInfo(void* data, uintptr_t, const char* file, int line, const char* function) {
   auto* resolution = static_cast<Resolution*>(data);
-  CallstackEntry& entry = *resolution->entry;
-  entry.lineFileName[0] = '\0';
-  entry.name[0] = '\0';
-  CopyText(entry.lineFileName, file);
-  entry.lineNumber = line > 0 ? static_cast<unsigned int>(line) : 0;
-  CopyText(entry.name, function);
+  FrameRecord& entry = *resolution->entry;
+  entry.file[0] = '\0';
+  entry.bareName[0] = '\0';
+  CopyText(entry.file, file);
+  entry.line = line > 0 ? static_cast<unsigned int>(line) : 0;
+  CopyText(entry.bareName, function);
   resolution->haveFunction = function != nullptr && *function != '\0';
   return 0;
 }
@@ -64,22 +64,22 @@ int OnPcInfo(void* data, uintptr_t, const char* file, int line, const char* func
 void OnSymInfo(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
   auto* resolution = static_cast<Resolution*>(data);
   if (symbol != nullptr && *symbol != '\0') {
-    CopyText(resolution->entry->name, symbol);
+    CopyText(resolution->entry->bareName, symbol);
     resolution->haveFunction = true;
   }
 }
 
-void Demangle(CallstackEntry& entry) {
-  if (entry.name[0] == '\0') return;
+void Demangle(FrameRecord& entry) {
+  if (entry.bareName[0] == '\0') return;
   int status = 0;
-  char* demangled = abi::__cxa_demangle(entry.name, nullptr, nullptr, &status);
-  if (status == 0 && demangled != nullptr) CopyText(entry.undFullName, demangled);
+  char* demangled = abi::__cxa_demangle(entry.bareName, nullptr, nullptr, &status);
+  if (status == 0 && demangled != nullptr) CopyText(entry.fullName, demangled);
   std::free(demangled);
 }
 
 // `lookup` is the address to resolve: a return address points after its call, so callers'
 // frames are looked up one byte earlier.
-void ResolveUncached(unsigned long long lookup, CallstackEntry& entry) {
+void ResolveUncached(unsigned long long lookup, FrameRecord& entry) {
   std::memset(&entry, 0, sizeof(entry));
   backtrace_state* state = SymbolState();
   if (state == nullptr) return;
@@ -88,15 +88,15 @@ void ResolveUncached(unsigned long long lookup, CallstackEntry& entry) {
   Resolution symbol{&entry, false};
   backtrace_syminfo(state, static_cast<uintptr_t>(lookup), OnSymInfo, IgnoreBacktraceError,
                     &symbol);
-  std::string symbolName = entry.name;
+  std::string symbolName = entry.bareName;
   Resolution line{&entry, false};
   backtrace_pcinfo(state, static_cast<uintptr_t>(lookup), OnPcInfo, IgnoreBacktraceError, &line);
   if (symbol.haveFunction) {
-    CopyText(entry.name, symbolName.c_str());
+    CopyText(entry.bareName, symbolName.c_str());
   } else if (!line.haveFunction) {
     Dl_info info;
     if (dladdr(reinterpret_cast<void*>(lookup), &info) != 0 && info.dli_sname != nullptr) {
-      CopyText(entry.name, info.dli_sname);
+      CopyText(entry.bareName, info.dli_sname);
     }
   }
   Demangle(entry);
@@ -139,31 +139,31 @@ std::string ExecutablePath() {
 }  // namespace
 
 // Symbol look-ups dominate a walk, and hosts throw from the same places again and again.
-struct StackWalker::ResolvedFrames {
-  std::unordered_map<unsigned long long, CallstackEntry> byAddress;
+struct FrameWalker::ResolvedFrames {
+  std::unordered_map<unsigned long long, FrameRecord> byAddress;
   unsigned long long unloads = 0;
 };
 
-StackWalker::StackWalker() : resolved(new ResolvedFrames) {}
-StackWalker::~StackWalker() = default;
+FrameWalker::FrameWalker() : resolved(new ResolvedFrames) {}
+FrameWalker::~FrameWalker() = default;
 
-const CallstackEntry& StackWalker::Resolve(unsigned long long address, unsigned long long lookup) {
+const FrameRecord& FrameWalker::Resolve(unsigned long long address, unsigned long long lookup) {
   auto found = resolved->byAddress.find(lookup);
   if (found == resolved->byAddress.end()) {
     if (resolved->byAddress.size() >= kMaxResolvedFrames) resolved->byAddress.clear();
-    found = resolved->byAddress.emplace(lookup, CallstackEntry()).first;
+    found = resolved->byAddress.emplace(lookup, FrameRecord()).first;
     ResolveUncached(lookup, found->second);
   }
-  found->second.offset = address;
+  found->second.address = address;
   return found->second;
 }
 
-void StackWalker::ReportModule(const char*, const char*, unsigned long long, unsigned int) {}
-void StackWalker::ReportFrame(CallstackEntryType, const CallstackEntry&) {}
-void StackWalker::ReportHelperError(const char*, int, unsigned long long) {}
-void StackWalker::WriteText(const char*) {}
+void FrameWalker::ReportModule(const char*, const char*, unsigned long long, unsigned int) {}
+void FrameWalker::ReportFrame(FrameKind, const FrameRecord&) {}
+void FrameWalker::ReportHelperError(const char*, int, unsigned long long) {}
+void FrameWalker::WriteText(const char*) {}
 
-void StackWalker::LoadModules() {
+void FrameWalker::LoadModules() {
   struct Module {
     std::string path;
     unsigned long long begin;
@@ -197,7 +197,7 @@ void StackWalker::LoadModules() {
   modulesLoaded = !found.empty();
 }
 
-void StackWalker::ShowCallstack(const EXCEPTION_POINTERS* fault) {
+void FrameWalker::Walk(const EXCEPTION_POINTERS* fault) {
   if (!modulesLoaded) LoadModules();
   const unsigned long long unloads = UnloadCount();
   if (unloads != resolved->unloads) {
@@ -221,25 +221,25 @@ void StackWalker::ShowCallstack(const EXCEPTION_POINTERS* fault) {
     }
     if (first == count) {
       // Without unwind tables through the signal frame, report the faulting instruction alone.
-      const CallstackEntry& entry = Resolve(faultAddress, faultAddress);
-      ReportFrame(firstEntry, entry);
-      ReportFrame(lastEntry, entry);
+      const FrameRecord& entry = Resolve(faultAddress, faultAddress);
+      ReportFrame(kFirstFrame, entry);
+      ReportFrame(kEndOfWalk, entry);
       return;
     }
   }
 
-  static const CallstackEntry kNoFrame{};
-  const CallstackEntry* entry = &kNoFrame;
-  CallstackEntryType kind = firstEntry;
+  static const FrameRecord kNoFrame{};
+  const FrameRecord* entry = &kNoFrame;
+  FrameKind kind = kFirstFrame;
   for (int i = first; i < count; ++i) {
     const auto address = reinterpret_cast<unsigned long long>(addresses[i]);
     if (address == 0) break;
     const bool exact = i == first;  // the walk's own frame and a faulting frame are not calls
     entry = &Resolve(address, exact ? address : address - 1);
     ReportFrame(kind, *entry);
-    kind = nextEntry;
+    kind = kNextFrame;
   }
-  ReportFrame(lastEntry, *entry);
+  ReportFrame(kEndOfWalk, *entry);
 }
 
 }  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Core/Interfaces/Export.h"
+#include "Core/Interfaces/ioPath.h"
+
+namespace Zelvan {
+namespace Core {
+
+/// A read lock on a cached file: while any copy of it lives, in this process or another, no
+/// cache removes the file. Dropping the last copy releases it.
+class ZELVAN_API ICacheReadLock {
+ public:
+  virtual ~ICacheReadLock();
+
+ protected:
+  ICacheReadLock();
+  ICacheReadLock(const ICacheReadLock&);
+  ICacheReadLock& operator=(const ICacheReadLock&);
+};
+
+/// Files kept on disk under a folder, one per key, found again by that key. The byte limit is
+/// enforced when a cache object is made: if the cached files exceed it, all are removed.
+///
+/// A key names its record folder by characters 0-1, 2-3 and 4 to the end; a key whose parts
+/// would lead out of the cache folder ("/", ".", "..", a NUL character) names no record:
+/// FindRecord finds nothing for it and PutRecord refuses it.
+class ZELVAN_API FileCache {
+ public:
+  /// A record as FindRecord finds it.
+  struct ZELVAN_API CacheRecord {
+    CacheRecord();
+    CacheRecord(const CacheRecord&);
+    CacheRecord(CacheRecord&&);
+    CacheRecord& operator=(const CacheRecord&);
+    CacheRecord& operator=(CacheRecord&&);
+    ~CacheRecord();
+
+    std::string key;                       ///< the key looked up
+    ioPath path;                           ///< the cached file; empty when there is none
+    long long time = 0;                    ///< its modification time in seconds since 1970, or 0
+    std::shared_ptr<ICacheReadLock> lock;  ///< keeps the file in place; null when there is none
+  };
+
+  /// Uses (and creates) the folder, then removes every cached file when together they exceed
+  /// `sizeLimit` bytes.
+  FileCache(const ioPath& directory, unsigned long long sizeLimit);
+  FileCache(const FileCache&);
+  FileCache(FileCache&&);
+  FileCache& operator=(const FileCache&) = delete;
+  ~FileCache();
+
+  /// The 32 lower-case hexadecimal digits of the MD5 of the text.
+  static std::string MakeCacheKey(const std::string& text);
+  /// The record of the key, with a read lock on its file; the empty record when there is none.
+  /// Throws std::out_of_range for a key shorter than 4 characters.
+  CacheRecord FindRecord(const std::string& key) const;
+  /// Moves the file into the key's record, replacing the record's file, and stamps it with
+  /// `time`; false when `time` is 0, the file is missing or a step fails. Throws
+  /// std::out_of_range for a key shorter than 4 characters.
+  bool PutRecord(const std::string& key, const ioPath& file, long long time) const;
+  /// Removes the record's file. Returns false when it was removed, true when it was not.
+  bool RemoveRecord(const CacheRecord& record) const;
+
+ private:
+  ioPath GetCachedPath(const std::string& key, bool create) const;
+  bool RemoveFile(const ioPath& path) const;
+  void CleanupFiles(unsigned long long sizeLimit);
+
+  ioPath directory;
+};
+
+}  // namespace Core
+}  // namespace Zelvan

@@ -1,0 +1,295 @@
+#include "Core/Interfaces/linux/KeyboardHookPlatform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <glog/logging.h>
+
+// Last: Xlib's extension header (for a connection's own error handler) defines min and max.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/keysym.h>
+#undef min
+#undef max
+
+namespace Zelvan {
+namespace Core {
+namespace platform {
+
+namespace {
+
+struct X11Hook {
+  KeyboardProcedure procedure = nullptr;
+  std::mutex mutex;  // guards the connection and the flags below
+  Display* display = nullptr;
+  KeyCode printKey = 0;
+  bool stopRequested = false;
+  bool inProcedure = false;
+  bool connectionLost = false;
+  int wake[2] = {-1, -1};  // written once the hook is removed, to end the thread's wait
+  std::thread thread;
+
+  ~X11Hook() {
+    for (int fd : wake) {
+      if (fd >= 0) close(fd);
+    }
+  }
+};
+
+// State shared by every hook: the connections that are ours (Xlib's fatal-error handler is
+// process-wide) and the removed hooks whose threads are not joined yet.
+struct SharedState {
+  std::mutex mutex;
+  std::vector<Display*> displays;
+  XIOErrorHandler previousIOErrorHandler = nullptr;
+  bool ioErrorHandlerSet = false;
+  std::vector<std::unique_ptr<X11Hook>> removed;
+};
+
+// Never destroyed: hook threads and exit-time clean-up may still reach it during exit.
+SharedState& Shared() {
+  static SharedState* state = new SharedState;
+  return *state;
+}
+
+// Only the thread holding a hook's mutex calls Xlib on its connection, and Xlib reports that
+// connection's protocol errors on the calling thread.
+thread_local int t_lastXError = 0;
+
+int RecordXError(Display*, xError* error, XExtCodes*, int* result) {
+  t_lastXError = error->errorCode;
+  *result = 0;
+  return 1;  // handled: the process-wide error handler, which exits by default, is not called
+}
+
+// Xlib calls the process-wide handler first and exits when it returns, unless the connection has
+// an exit handler of its own. Ours return, so that a lost server leaves the process running;
+// other connections get the handler that was there before.
+int OnIOError(Display* display) {
+  XIOErrorHandler previous;
+  {
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    const auto& displays = Shared().displays;
+    if (std::find(displays.begin(), displays.end(), display) != displays.end()) return 0;
+    previous = Shared().previousIOErrorHandler;
+  }
+  return previous ? previous(display) : 0;
+}
+
+void OnConnectionLost(Display*, void* hook) { static_cast<X11Hook*>(hook)->connectionLost = true; }
+
+void AddOurDisplay(Display* display) {
+  std::lock_guard<std::mutex> lock(Shared().mutex);
+  Shared().displays.push_back(display);
+  if (!Shared().ioErrorHandlerSet) {
+    Shared().previousIOErrorHandler = XSetIOErrorHandler(OnIOError);
+    Shared().ioErrorHandlerSet = true;
+  }
+}
+
+void RemoveOurDisplay(Display* display) {
+  std::lock_guard<std::mutex> lock(Shared().mutex);
+  auto& displays = Shared().displays;
+  displays.erase(std::remove(displays.begin(), displays.end(), display), displays.end());
+}
+
+void CloseConnection(X11Hook& hook) {
+  Display* display = hook.display;
+  hook.display = nullptr;
+  XCloseDisplay(display);
+  RemoveOurDisplay(display);
+}
+
+// Grabs Print on the root window with any modifier; false when the server refuses.
+bool GrabPrintKey(X11Hook& hook) {
+  Display* display = hook.display;
+  // Repeats of a held key then come as presses alone, with no release between them.
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  hook.printKey = XKeysymToKeycode(display, XK_Print);
+  if (hook.printKey == 0) return false;
+  t_lastXError = 0;
+  XGrabKey(display, hook.printKey, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(display, False);
+  return t_lastXError == 0 && !hook.connectionLost;
+}
+
+struct PendingKey {
+  unsigned message;
+  KeyboardEvent event;
+};
+
+// Takes the queued events without blocking; only Print reaches this connection.
+void ReadPrintKeys(X11Hook& hook, std::vector<PendingKey>& keys) {
+  while (!hook.connectionLost && XPending(hook.display) > 0) {
+    XEvent event;
+    XNextEvent(hook.display, &event);
+    if (event.type != KeyPress && event.type != KeyRelease) continue;
+    if (event.xkey.keycode != hook.printKey) continue;
+    const bool alt = (event.xkey.state & Mod1Mask) != 0;
+    const unsigned message = event.type == KeyPress ? (alt ? kSysKeyDown : kKeyDown)
+                                                    : (alt ? kSysKeyUp : kKeyUp);
+    keys.push_back({message, KeyboardEvent{kPrintScreenKey}});
+  }
+}
+
+void RunEventLoop(X11Hook* hook) {
+  std::vector<PendingKey> keys;
+  std::unique_lock<std::mutex> lock(hook->mutex);
+  while (!hook->stopRequested) {
+    pollfd fds[2] = {{ConnectionNumber(hook->display), POLLIN, 0}, {hook->wake[0], POLLIN, 0}};
+    lock.unlock();
+    const int ready = poll(fds, 2, -1);
+    const int pollError = errno;
+    lock.lock();
+    if (hook->stopRequested) break;
+    if (ready < 0) {
+      if (pollError == EINTR) continue;
+      LOG(WARNING) << "Keyboard hook stopped listening: " << std::generic_category().message(pollError);
+      break;
+    }
+    ReadPrintKeys(*hook, keys);
+    if (hook->connectionLost) {
+      LOG(WARNING) << "Keyboard hook lost its connection to the X server";
+      // Only the thread that met the failure may still call Xlib on the connection; others would
+      // wait on it for ever.
+      CloseConnection(*hook);
+      break;
+    }
+    for (const PendingKey& key : keys) {
+      if (hook->stopRequested) break;
+      hook->inProcedure = true;
+      lock.unlock();
+      hook->procedure(kHookAction, key.message, &key.event);
+      lock.lock();
+      hook->inProcedure = false;
+    }
+    keys.clear();
+  }
+}
+
+// A removed hook's thread can be joined once it will call the procedure no more: the
+// procedure may be waiting on a lock that the remover holds.
+bool CanJoin(X11Hook& hook, bool all) {
+  if (hook.thread.get_id() == std::this_thread::get_id()) return false;
+  std::lock_guard<std::mutex> lock(hook.mutex);
+  return all || !hook.inProcedure;
+}
+
+}  // namespace
+
+void JoinRemovedHookThreads(bool all) {
+  std::vector<std::unique_ptr<X11Hook>> removed;
+  {
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    removed.swap(Shared().removed);
+  }
+  std::vector<std::unique_ptr<X11Hook>> kept;
+  for (auto& hook : removed) {
+    if (!CanJoin(*hook, all)) {
+      kept.push_back(std::move(hook));
+      continue;
+    }
+    if (hook->thread.joinable()) hook->thread.join();
+  }
+  if (kept.empty()) return;
+  std::lock_guard<std::mutex> lock(Shared().mutex);
+  for (auto& hook : kept) Shared().removed.push_back(std::move(hook));
+}
+
+X11KeyboardHookPlatform::X11KeyboardHookPlatform(std::string displayName)
+    : displayName_(std::move(displayName)) {}
+
+HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
+  JoinRemovedHookThreads(false);
+  auto hook = std::make_unique<X11Hook>();
+  hook->procedure = procedure;
+  hook->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+  if (!hook->display) return 0;
+  AddOurDisplay(hook->display);
+  XSetIOErrorExitHandler(hook->display, OnConnectionLost, hook.get());
+  XExtCodes* codes = XAddExtension(hook->display);
+  if (codes) XESetError(hook->display, codes->extension, RecordXError);
+  if (!codes || !GrabPrintKey(*hook) || pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    CloseConnection(*hook);
+    return 0;
+  }
+  try {
+    hook->thread = std::thread(RunEventLoop, hook.get());
+  } catch (const std::system_error&) {
+    CloseConnection(*hook);
+    return 0;
+  }
+  return reinterpret_cast<HookHandle>(hook.release());
+}
+
+bool X11KeyboardHookPlatform::Uninstall(HookHandle handle) {
+  if (handle == 0) return false;
+  std::unique_ptr<X11Hook> hook(reinterpret_cast<X11Hook*>(handle));
+  bool ungrabbed;
+  {
+    std::lock_guard<std::mutex> lock(hook->mutex);
+    hook->stopRequested = true;
+    // A lost connection took its grab with it.
+    ungrabbed = true;
+    if (hook->display) {
+      // Ungrab and wait for the server, so that a hook installed next is not refused.
+      t_lastXError = 0;
+      XUngrabKey(hook->display, hook->printKey, AnyModifier, DefaultRootWindow(hook->display));
+      XSync(hook->display, False);
+      ungrabbed = t_lastXError == 0;
+      CloseConnection(*hook);
+    }
+  }
+  const char wake = 1;
+  while (write(hook->wake[1], &wake, 1) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard<std::mutex> lock(Shared().mutex);
+    Shared().removed.push_back(std::move(hook));
+  }
+  JoinRemovedHookThreads(false);
+  return ungrabbed;
+}
+
+long X11KeyboardHookPlatform::CallNextHook(int, unsigned, const KeyboardEvent*) {
+  // Only Print is grabbed; an event not taken has nowhere further to go.
+  return 0;
+}
+
+namespace {
+
+std::atomic<KeyboardHookPlatform*> g_replacement{nullptr};
+
+KeyboardHookPlatform& X11Platform() {
+  static X11KeyboardHookPlatform* x11 = new X11KeyboardHookPlatform();  // outlives exit clean-up
+  return *x11;
+}
+
+}  // namespace
+
+KeyboardHookPlatform& CurrentKeyboardHookPlatform() {
+  KeyboardHookPlatform* replacement = g_replacement.load();
+  return replacement ? *replacement : X11Platform();
+}
+
+KeyboardHookPlatform* ReplaceKeyboardHookPlatform(KeyboardHookPlatform* replacement) {
+  KeyboardHookPlatform* previous = g_replacement.exchange(replacement);
+  return previous ? previous : &X11Platform();
+}
+
+}  // namespace platform
+}  // namespace Core
+}  // namespace Zelvan
