@@ -293,6 +293,8 @@ TEST(JsonReader, NumbersTakeTheTypeOfTheirText) {
   EXPECT_EQ(0u, p["over63"].Count());
   EXPECT_EQ(PropertyTypes::Array, p["u64max"].Type());
   EXPECT_EQ(18446744073709551616.0, p["over64"].GetDouble());
+  // Beyond the range of a double, the JSON library's conversion may give an infinity.
+  EXPECT_TRUE(std::isinf(ReadNew("[467370959999999999999e308]")["0"].GetDouble()));
   EXPECT_TRUE(std::signbit(p["negzero"].GetDouble()));
 }
 
@@ -528,9 +530,12 @@ std::string AtTheLimit(const std::string& inner) {
 
 TEST(JsonReader, ValuesThatLoadAsNothingCountAsALevelAtTheLimit) {
   // They leave an empty Array that the writer gives as {}, one level deeper than their text.
-  const std::string refused[] = {"[null]", "[18446744073709551615]",
+  const std::string refused[] = {"[null]",
+                                 "[18446744073709551615]",
                                  R"({"frameRateRatio":"29.97"})",
-                                 R"({"frameRateRatio\u0000x":"none"})", R"({"a":null})"};
+                                 R"({"frameRateRatio\u0000x":"none"})",
+                                 R"({"a":null})",
+                                 "[467370959999999999999e308]"};
   for (const std::string& inner : refused) {
     Property target;
     EXPECT_EQ("Parse error", TagOf<ParseErrorTag>(Thrown<JsonException>(
@@ -575,7 +580,10 @@ TEST(JsonReader, LoadRefusesADeepDocumentBeforeLoading) {
   }
   value->PushBack(rapidjson::Value(7), atTheLimit.GetAllocator());
   EXPECT_NO_THROW(Json::Load(target, atTheLimit));
-  value->PushBack(rapidjson::Value(), atTheLimit.GetAllocator());
+  value->PushBack(rapidjson::Value(std::numeric_limits<double>::infinity()),
+                  atTheLimit.GetAllocator());
+  EXPECT_THROW(Json::Load(target, atTheLimit), JsonException);
+  (*value)[1].SetNull();
   EXPECT_THROW(Json::Load(target, atTheLimit), JsonException);
 }
 

@@ -90,8 +90,8 @@ std::string RatioText(const Property& ratio) {
   ThrowParseError(text, BOOST_CURRENT_FUNCTION, __FILE__, __LINE__)
 
 // A value that loads as nothing leaves the empty Array that SetChild made, which the writer
-// gives as {}: it counts as one more level of nesting, so that what the reader accepts, the
-// writer writes as text the reader accepts again.
+// gives as {}: it counts as one more level of nesting, and so does a value that the writer gives
+// back as null, so that what the reader accepts, the writer writes as text it accepts again.
 bool IsUnloadableRatio(const std::string& memberName, const char* text, size_t length) {
   if (memberName != "frameRateRatio") return false;
   boost::rational<long long> ratio(0, 1);
@@ -104,6 +104,7 @@ bool IsUnloadableRatio(const std::string& memberName, const char* text, size_t l
 
 bool LeavesEmptyArray(const JsonValue& value, const char* memberName) {
   if (value.IsNull() || (value.IsUint64() && !value.IsInt64())) return true;
+  if (value.IsDouble() && !std::isfinite(value.GetDouble())) return true;  // written as null
   return memberName != nullptr && value.IsString() &&
          IsUnloadableRatio(memberName, value.GetString(), value.GetStringLength());
 }
@@ -125,7 +126,10 @@ class BoundedDepthHandler {
     const bool loadable = u <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max());
     return InContainer() && (loadable || FitsOneLevelMore()) && document.Uint64(u);
   }
-  bool Double(double d) { return InContainer() && document.Double(d); }
+  // A number beyond the range of a double reads as an infinity, which the writer gives as null.
+  bool Double(double d) {
+    return InContainer() && (std::isfinite(d) || FitsOneLevelMore()) && document.Double(d);
+  }
   bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
     return InContainer() && document.RawNumber(text, length, copy);
   }
