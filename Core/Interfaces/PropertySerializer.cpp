@@ -134,8 +134,9 @@ class BoundedDepthHandler {
     return InContainer() && document.RawNumber(text, length, copy);
   }
   bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
-    const bool loadable = !innermostIsObject || !IsUnloadableRatio(key, text, length);
-    return InContainer() && (loadable || FitsOneLevelMore()) && document.String(text, length, copy);
+    const bool fits =
+        FitsOneLevelMore() || !innermostIsObject || !IsUnloadableRatio(key, text, length);
+    return InContainer() && fits && document.String(text, length, copy);
   }
   bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
     if (depth == detail::kMaxJsonDepth) key.assign(text);  // names end at their first NUL
