@@ -177,36 +177,58 @@ void BM_Write_NlohmannDump(benchmark::State& state) {
   SetBytes(state, JsonTree().dump().size());
 }
 
+// The result of a read is destroyed, and the heap settled, outside the timed part: otherwise
+// the next read pays for freeing the previous tree when it asks for its first large block.
+template <class Result>
+void Discard(benchmark::State& state, Result& result) {
+  state.PauseTiming();
+  { Result gone(std::move(result)); }
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
 void BM_Read_Deserialize(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Deserialized(Text()));
+  for (auto _ : state) {
+    Property tree = Deserialized(Text());
+    Discard(state, tree);
+  }
   SetBytes(state, Text().size());
 }
 void BM_Read_RapidJson(benchmark::State& state) {
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse(Text().c_str());
-    benchmark::DoNotOptimize(document.IsObject());
+    Discard(state, document);
   }
   SetBytes(state, Text().size());
 }
 void BM_Read_NlohmannParse(benchmark::State& state) {
   const std::string text = JsonTree().dump();
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  for (auto _ : state) {
+    nlohmann::json tree = nlohmann::json::parse(text);
+    Discard(state, tree);
+  }
   SetBytes(state, text.size());
 }
 
 void BM_RoundTrip_Property(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Deserialized(Serialized(Tree())));
+  for (auto _ : state) {
+    Property tree = Deserialized(Serialized(Tree()));
+    Discard(state, tree);
+  }
 }
 void BM_RoundTrip_RapidJson(benchmark::State& state) {
   for (auto _ : state) {
     rapidjson::Document document;
     document.Parse(RapidJsonWritten(Document()).c_str());
-    benchmark::DoNotOptimize(document.IsObject());
+    Discard(state, document);
   }
 }
 void BM_RoundTrip_Nlohmann(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(JsonTree().dump()));
+  for (auto _ : state) {
+    nlohmann::json tree = nlohmann::json::parse(JsonTree().dump());
+    Discard(state, tree);
+  }
 }
 
 // Peak heap of one Deserialize beyond the tree it leaves, in units of the text's size.

@@ -370,6 +370,34 @@ TEST(JsonReader, AsksForTheSizeThenReadsItOnceAndReleasesTheInput) {
   EXPECT_EQ(1u, empty->GetRefCount());
 }
 
+class BoastingInput : public CountedLockable<IDataInput> {
+ public:
+  static boost::intrusive_ptr<BoastingInput> Create() {
+    return boost::intrusive_ptr<BoastingInput>(new BoastingInput);
+  }
+  std::uint64_t Read(void*, std::uint64_t) override {
+    ++reads;
+    return 0;
+  }
+  std::uint64_t GetPosition() override { return 0; }
+  std::uint64_t GetSize() override { return std::numeric_limits<std::uint64_t>::max(); }
+  bool Seek(std::uint64_t) override { return false; }
+  bool IsEndOfStream() override { return true; }
+
+  int reads = 0;
+
+ private:
+  ~BoastingInput() override = default;
+};
+
+TEST(JsonReader, ASizeBeyondMemoryFailsBeforeAnyRead) {
+  boost::intrusive_ptr<BoastingInput> in = BoastingInput::Create();
+  Property target;
+  EXPECT_THROW(Json::Deserialize(target, in, false), std::length_error);
+  EXPECT_EQ(0, in->reads);
+  EXPECT_EQ(1u, in->GetRefCount());
+}
+
 TEST(JsonReader, AShortReadEndsTheTextWhereTheBytesStop) {
   Property target;
   Json::Deserialize(target, MemoryInput::Create("{\"a\":1}trailing", 7), false);
