@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each briefly over a copy of its seed corpus.
-# FUZZ_SECONDS sets how long each target runs.
+# Each target runs for the seconds in fuzz/<name>.seconds (20 without one); FUZZ_SECONDS, when
+# set, overrides them all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -20,8 +21,11 @@ for target in "$build"/fuzz/fuzz_*; do
   name=${target##*/fuzz_}
   mkdir -p "$work/$name"
   if [ -d "$root/fuzz/corpus/$name" ]; then cp -r "$root/fuzz/corpus/$name/." "$work/$name/"; fi
-  echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
-  "$target" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 "$work/$name" \
+  seconds=20
+  if [ -f "$root/fuzz/$name.seconds" ]; then seconds=$(cat "$root/fuzz/$name.seconds"); fi
+  seconds=${FUZZ_SECONDS:-$seconds}
+  echo "fuzzing $name for $seconds s"
+  "$target" -max_total_time="$seconds" -print_final_stats=1 "$work/$name" \
     > "$work/$name.log" 2>&1 || { cat "$work/$name.log"; exit 1; }
   tail -n 3 "$work/$name.log"
   count=$((count + 1))

@@ -67,6 +67,19 @@ TEST(Exports, InterfaceIsVisible) {
       "Zelvan::Core::CoInitializer::operator=(Zelvan::Core::CoInitializer const&)",
       "Zelvan::Core::Hooker::Hooker(bool)",
       "typeinfo for Zelvan::Core::HookerPrintScreen",
+      "Zelvan::Core::Property::SEPARATOR[abi:cxx11]",
+      "Zelvan::Core::Property::DEFAULT_DOUBLE_EPS",
+      "Zelvan::Core::Property::CopyChildrenFrom(Zelvan::Core::Property const&)",
+      "Zelvan::Core::Property::operator==(Zelvan::Core::Property const&) const",
+      "int Zelvan::Core::GetValue<int>(Zelvan::Core::Property const&)",
+      "Zelvan::Core::swap(Zelvan::Core::Property&, Zelvan::Core::Property&)",
+      "Zelvan::Core::RatioFromDoubleApprox(double, long long)",
+      "Zelvan::Core::PrintCorePropertyValue(",
+      "Zelvan::Core::PropertySerializer::Serialize(",
+      "Zelvan::Core::PropertySerializer::Load(",
+      "Zelvan::Core::PerformanceTimer::CLASS_NAME[abi:cxx11]",
+      "Zelvan::Core::MakeStatistics(",
+      "typeinfo for Zelvan::Core::Property",
   };
   ASSERT_FALSE(Symbols().empty());
   for (const char* symbol : exported) {
@@ -98,6 +111,10 @@ TEST(Exports, InternalsAreHidden) {
       "SanitizeFileName",
       "AppendNumberIfExists",
       "ReplacePlatformCopy",
+      "JsonOutputStream",
+      "BoundedDepthHandler",
+      "WriteJsonDouble",
+      "MergeChildren",
   };
   ASSERT_FALSE(Symbols().empty());
   for (const char* symbol : hidden) {
