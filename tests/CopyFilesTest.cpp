@@ -18,9 +18,9 @@
 
 #include <boost/filesystem.hpp>
 
-#include "Core/Interfaces/RefCountable.h"
 #include "Core/Interfaces/detail/PlatformCopy.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HostObject.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -34,18 +34,10 @@ using Zelvan::Testing::WriteFile;
 using FilePairs = std::vector<std::pair<ioPath, ioPath>>;
 
 // Records every report; a test decides when it cancels and may act on each progress report.
-class RecordingController : public IProgressController {
+class RecordingController : public Testing::Counted<IProgressController> {
  public:
   static boost::intrusive_ptr<RecordingController> Create() {
     return boost::intrusive_ptr<RecordingController>(new RecordingController);
-  }
-
-  unsigned int AddRef() const override { return count_.AddRefImpl(); }
-  unsigned int GetRefCount() const override { return count_.GetRefCountImpl(); }
-  unsigned int Release() const override {
-    const unsigned int left = count_.ReleaseImpl();
-    if (left == 0) delete this;
-    return left;
   }
 
   void SetStatus(int status) override {
@@ -96,7 +88,6 @@ class RecordingController : public IProgressController {
     }
   }
 
-  RefCountImpl count_;
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
   std::vector<long long> progress_;
