@@ -1,15 +1,20 @@
-// Reads the shared library's dynamic symbol table: the interface is exported, the rest hidden.
+// Reads the shared library's dynamic symbol table: the interface is exported, the rest hidden,
+// and nothing of what the library links or instantiates from other libraries leaks out.
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
 
-std::string DynamicSymbols() {
-  std::string command = std::string("nm -D -C --defined-only '") + ZELVAN_SHARED_LIBRARY_PATH + "'";
+std::string NmOutput(const std::string& options) {
+  std::string command = "nm -D --defined-only " + options + " '" + ZELVAN_SHARED_LIBRARY_PATH + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::string text;
   if (!pipe) return text;
@@ -18,9 +23,38 @@ std::string DynamicSymbols() {
   return text;
 }
 
+// Demangled, one symbol a line.
 const std::string& Symbols() {
-  static const std::string symbols = DynamicSymbols();
+  static const std::string symbols = NmOutput("-C");
   return symbols;
+}
+
+std::string Demangled(const std::string& name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> text(
+      abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status), std::free);
+  return status == 0 ? std::string(text.get()) : name;
+}
+
+// Whether a mangled name belongs to the library: the entity it names, or whose vtable, typeinfo,
+// thunk or static local it is, lies in namespace Zelvan ("N6Zelvan" in the mangled form), or it is
+// an operator at global scope over the library's types.
+bool IsOurs(const std::string& name) {
+  static const std::regex ours(
+      "_ZN[KVRO]{0,2}6Zelvan.*"
+      "|_ZT[VTIS]P?K?N6Zelvan.*"
+      "|_ZT[hv][^N]*_NK?6Zelvan.*"
+      "|_Z(GV)?ZNK?6Zelvan.*"
+      "|_Z[a-z]{2}[^N]*N6Zelvan.*");
+  return std::regex_match(name, ours);
+}
+
+// Whether it is the run-time type data of the class Boost wraps around one of the library's
+// exceptions when it is thrown, which hosts meet when they catch it.
+bool IsThrownWrapperOfOurs(const std::string& name) {
+  static const std::regex wrapper(
+      "_ZT[VTIS]N5boost(16exception_detail10clone_impl|10wrapexcept)IN6Zelvan.*");
+  return std::regex_match(name, wrapper);
 }
 
 TEST(Exports, InterfaceIsVisible) {
@@ -34,6 +68,7 @@ TEST(Exports, InterfaceIsVisible) {
       "Zelvan::Core::IndexIsOutOfBound::IndexIsOutOfBound(Zelvan::Core::IndexIsOutOfBound&&)",
       "typeinfo for Zelvan::Core::WrongTypeIsRequested",
       "typeinfo for Zelvan::Exception",
+      "typeinfo for boost::exception_detail::clone_impl<Zelvan::Core::PropertyException>",
       "Zelvan::Core::Utf8FromWstring(",
       "Zelvan::Core::GenerateStringUuid[abi:cxx11]()",
       "Zelvan::RefCountImpl::RefCountImpl()",
@@ -115,11 +150,53 @@ TEST(Exports, InternalsAreHidden) {
       "BoundedDepthHandler",
       "WriteJsonDouble",
       "MergeChildren",
+      "backtrace_",
   };
   ASSERT_FALSE(Symbols().empty());
   for (const char* symbol : hidden) {
     EXPECT_EQ(std::string::npos, Symbols().find(symbol)) << symbol;
   }
+}
+
+TEST(Exports, NothingForeignIsExported) {
+  std::istringstream lines(NmOutput(""));
+  int symbols = 0;
+  std::string address, kind, name;
+  while (lines >> address >> kind >> name) {
+    ++symbols;
+    EXPECT_TRUE(IsOurs(name) || IsThrownWrapperOfOurs(name)) << Demangled(name);
+  }
+  EXPECT_LT(0, symbols);
+}
+
+TEST(Exports, ForeignSymbolsAreRecognised) {
+  struct Case {
+    const char* name;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"_ZN6Zelvan4Core8PropertyC1Ev", true},
+      {"_ZNK6Zelvan6ioPath7wstringB5cxx11Ev", true},
+      {"_ZN6Zelvan4Core8GetValueIiEET_RKNS0_8PropertyE", true},
+      {"_ZTIN6Zelvan4Core20WrongTypeIsRequestedE", true},
+      {"_ZTSPN6Zelvan4Core13JsonException13TagParseErrorE", true},
+      {"_ZTv0_n24_N6Zelvan9ExceptionD1Ev", true},
+      {"_ZeqRKN6Zelvan6ioPathES2_", true},
+      {"_ZlsRSoRKN6Zelvan6ioPathE", true},
+      {"backtrace_pcinfo", false},
+      {"_ZTIN5boost9exceptionE", false},
+      {"_ZNSt6vectorIN6Zelvan6ioPathESaIS1_EE17_M_realloc_insertIJRKS1_EEEvN9__gnu_cxx17__"
+       "normal_iteratorIPS1_S3_EEDpOT_",
+       false},
+      {"_ZThn16_NSt6vectorIN6Zelvan6ioPathESaIS1_EED1Ev", false},
+      {"_ZZNSt19_Sp_make_shared_tag5_S_tiEvE5__tag", false},
+      {"_edata", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.ours, IsOurs(c.name)) << Demangled(c.name);
+  EXPECT_TRUE(IsThrownWrapperOfOurs(
+      "_ZTIN5boost16exception_detail10clone_implIN6Zelvan4Core17PropertyExceptionEEE"));
+  EXPECT_FALSE(IsThrownWrapperOfOurs(
+      "_ZTIN5boost16exception_detail10clone_implINS0_19error_info_injectorISt12logic_errorEEEE"));
 }
 
 }  // namespace

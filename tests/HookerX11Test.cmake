@@ -5,3 +5,5 @@ file(WRITE ${zelvan_x_lock_file}
      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK x_server)\nendif()\n")
 cmake_language(DEFER CALL set_property DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
                ${zelvan_x_lock_file})
+# It presses keys through the XTest extension; the library itself does not use it.
+target_link_libraries(${name} PRIVATE X11::Xtst)
