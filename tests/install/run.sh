@@ -1,32 +1,59 @@
 #!/usr/bin/env bash
-# Installs the built library into a fresh prefix and builds two small hosts against it: the
-# example through the CMake package, and a one-file host through pkg-config.
+# Installs the built library into a fresh prefix and builds hosts against it: the example and the
+# README's snippet through the CMake package (C++17), a one-file host and the snippet through
+# pkg-config (C++20). Each host runs; the snippet's output shows a throw location inside the
+# library, named from the source root.
 set -euo pipefail
 build=$1
 source=$2
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/zelvan-install-XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+zelvan_test="installed package"
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+prefix=$work
+# The snippet reports a library exception on stderr; its first line is the throw location.
+check_snippet_output() {
+  grep -q '^Core/Interfaces/Property\.cpp([0-9]*): Throw in function ' "$1" \
+    || fail "$1: no throw location named from the source root: $(head -n 1 "$1")"
+}
 
 cmake --install "$build" --prefix "$prefix" > "$prefix/install.log"
+[ -f "$prefix/share/doc/zelvan/LICENSE" ] || fail "the licence is not installed"
+library=$(find "$prefix" -name 'libzelvan.so.*.*' | head -n 1)
+if grep -a -q -F "$source/" "$library"; then fail "$library holds the source folder $source"; fi
+
+# The README shows the snippet as it stands in its file, indented as a code block.
+shown=$(sed 's/^./    &/' "$source/examples/snippet.cpp")
+[[ "$(cat "$source/README.md")" == *"$shown"* ]] || fail "README.md does not show examples/snippet.cpp"
 
 cmake -S "$source/examples" -B "$prefix/example-build" -DCMAKE_PREFIX_PATH="$prefix" \
   > "$prefix/configure.log"
 cmake --build "$prefix/example-build" -j 4 > "$prefix/build.log"
 "$prefix/example-build/zelvan_example" > "$prefix/example.out"
-grep -q "IONotReadyException" "$prefix/example.out"
+grep -q "IONotReadyException" "$prefix/example.out" || fail "the example did not report its failure"
+"$prefix/example-build/zelvan_snippet" 2> "$prefix/snippet-cmake.err"
+check_snippet_output "$prefix/snippet-cmake.err"
 
-pcdir=$(dirname "$(find "$prefix" -name zelvan.pc | head -n 1)")
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name zelvan.pc | head -n 1)")
+export PKG_CONFIG_PATH
+cflags=$(pkg-config --cflags zelvan)
+libs=$(pkg-config --libs zelvan)
+rpath=-Wl,-rpath,$(pkg-config --variable=libdir zelvan)
+case " $cflags " in *" -std="*) fail "pkg-config sets the language level: $cflags" ;; esac
 cat > "$prefix/host.cpp" <<'HOST'
 #include "Core/Interfaces/StackTrace.h"
 #include <iostream>
+static_assert(__cplusplus >= 202002L, "built as C++20");
 int main() {
   std::string text = Zelvan::GetCallStack();
   std::cout << text;
   return text.find(" StackDebugInfo:") == std::string::npos;
 }
 HOST
-# shellcheck disable=SC2046
-c++ "$prefix/host.cpp" -o "$prefix/host" $(PKG_CONFIG_PATH="$pcdir" pkg-config --cflags --libs zelvan) \
-  -Wl,-rpath,"$(PKG_CONFIG_PATH="$pcdir" pkg-config --variable=libdir zelvan)"
+# shellcheck disable=SC2086
+c++ -std=c++20 "$prefix/host.cpp" -o "$prefix/host" $cflags $libs "$rpath"
 "$prefix/host" > /dev/null
-echo "installed package: both hosts built and ran"
+# shellcheck disable=SC2086
+c++ -std=c++20 "$source/examples/snippet.cpp" -o "$prefix/snippet" $cflags $libs "$rpath"
+"$prefix/snippet" 2> "$prefix/snippet-pkg-config.err"
+check_snippet_output "$prefix/snippet-pkg-config.err"
+echo "installed package: the CMake and pkg-config hosts built and ran"
