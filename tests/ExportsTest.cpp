@@ -4,10 +4,11 @@
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -36,25 +37,57 @@ std::string Demangled(const std::string& name) {
   return status == 0 ? std::string(text.get()) : name;
 }
 
+// Whether `name` goes on at `pos` with a nested name in namespace Zelvan: "N", at most
+// `qualifiers` of the member qualifiers K, V, R and O, then "6Zelvan".
+bool NestedInZelvan(const std::string& name, size_t pos, size_t qualifiers) {
+  if (pos >= name.size() || name[pos] != 'N') return false;
+  ++pos;
+  for (size_t i = 0; i < qualifiers && pos < name.size() && std::strchr("KVRO", name[pos]); ++i) {
+    ++pos;
+  }
+  return name.compare(pos, 7, "6Zelvan") == 0;
+}
+
 // Whether a mangled name belongs to the library: the entity it names, or whose vtable, typeinfo,
-// thunk or static local it is, lies in namespace Zelvan ("N6Zelvan" in the mangled form), or it is
-// an operator at global scope over the library's types.
+// thunk or static local it is, lies in namespace Zelvan, or it is an operator at global scope
+// over the library's types.
 bool IsOurs(const std::string& name) {
-  static const std::regex ours(
-      "_ZN[KVRO]{0,2}6Zelvan.*"
-      "|_ZT[VTIS]P?K?N6Zelvan.*"
-      "|_ZT[hv][^N]*_NK?6Zelvan.*"
-      "|_Z(GV)?ZNK?6Zelvan.*"
-      "|_Z[a-z]{2}[^N]*N6Zelvan.*");
-  return std::regex_match(name, ours);
+  const auto startsWith = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (startsWith("_ZN")) return NestedInZelvan(name, 2, 2);
+  if (startsWith("_ZGVZ")) return NestedInZelvan(name, 4, 1);
+  if (startsWith("_ZZ")) return NestedInZelvan(name, 2, 1);
+  if (startsWith("_ZT") && name.size() > 4) {
+    if (std::strchr("VTIS", name[3])) {
+      size_t pos = 4;
+      if (name[pos] == 'P') ++pos;
+      if (name[pos] == 'K') ++pos;
+      return NestedInZelvan(name, pos, 0);
+    }
+    if (name[3] == 'h' || name[3] == 'v') {
+      const size_t pos = name.find('N', 4);
+      return pos != std::string::npos && name[pos - 1] == '_' && NestedInZelvan(name, pos, 1);
+    }
+    return false;
+  }
+  if (startsWith("_Z") && name.size() > 4 && std::islower(static_cast<unsigned char>(name[2])) &&
+      std::islower(static_cast<unsigned char>(name[3]))) {
+    const size_t pos = name.find('N', 4);
+    return pos != std::string::npos && NestedInZelvan(name, pos, 0);
+  }
+  return false;
 }
 
 // Whether it is the run-time type data of the class Boost wraps around one of the library's
 // exceptions when it is thrown, which hosts meet when they catch it.
 bool IsThrownWrapperOfOurs(const std::string& name) {
-  static const std::regex wrapper(
-      "_ZT[VTIS]N5boost(16exception_detail10clone_impl|10wrapexcept)IN6Zelvan.*");
-  return std::regex_match(name, wrapper);
+  if (name.rfind("_ZT", 0) != 0 || name.size() < 4 || !std::strchr("VTIS", name[3])) return false;
+  for (const char* wrapper : {"5boost16exception_detail10clone_implI", "5boost10wrapexceptI"}) {
+    const std::string prefix = std::string("N") + wrapper;
+    if (name.compare(4, prefix.size(), prefix) == 0) {
+      return NestedInZelvan(name, 4 + prefix.size(), 0);
+    }
+  }
+  return false;
 }
 
 TEST(Exports, InterfaceIsVisible) {
