@@ -39,14 +39,48 @@ cflags=$(pkg-config --cflags zelvan)
 libs=$(pkg-config --libs zelvan)
 rpath=-Wl,-rpath,$(pkg-config --variable=libdir zelvan)
 case " $cflags " in *" -std="*) fail "pkg-config sets the language level: $cflags" ;; esac
+# The library's own symbols are all that it exports: its exceptions, standard and Boost wrapped
+# ones too, are still caught by their classes and bases, and travel in an exception_ptr.
 cat > "$prefix/host.cpp" <<'HOST'
-#include "Core/Interfaces/StackTrace.h"
+#include <boost/exception_ptr.hpp>
 #include <iostream>
+#include <stdexcept>
+#include "Core/Interfaces/Exception.h"
+#include "Core/Interfaces/Property.h"
+#include "Core/Interfaces/StackTrace.h"
 static_assert(__cplusplus >= 202002L, "built as C++20");
+using Zelvan::Core::Property;
+template <class Caught, class Action>
+bool Catches(Action action) {
+  try {
+    action();
+  } catch (const Caught&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
 int main() {
+  const auto wrongType = [] { Property("p", 1).GetString(); };
+  const auto emptyName = [] { Property("p").AddNamed(Property("", 1)); };
+  const auto rethrown = [&] {
+    boost::exception_ptr thrown;
+    try {
+      wrongType();
+    } catch (...) {
+      thrown = boost::current_exception();
+    }
+    boost::rethrow_exception(thrown);
+  };
+  const bool caught = Catches<Zelvan::Core::WrongTypeIsRequested>(wrongType) &&
+                      Catches<Zelvan::Exception>(wrongType) &&
+                      Catches<boost::exception>(wrongType) &&
+                      Catches<std::invalid_argument>(emptyName) &&
+                      Catches<boost::exception>(emptyName) &&
+                      Catches<Zelvan::Core::PropertyException>(rethrown);
   std::string text = Zelvan::GetCallStack();
   std::cout << text;
-  return text.find(" StackDebugInfo:") == std::string::npos;
+  return caught && text.find(" StackDebugInfo:") != std::string::npos ? 0 : 1;
 }
 HOST
 # shellcheck disable=SC2086
