@@ -81,11 +81,9 @@ bool IsOurs(const std::string& name) {
 // exceptions when it is thrown, which hosts meet when they catch it.
 bool IsThrownWrapperOfOurs(const std::string& name) {
   if (name.rfind("_ZT", 0) != 0 || name.size() < 4 || !std::strchr("VTIS", name[3])) return false;
-  for (const char* wrapper : {"5boost16exception_detail10clone_implI", "5boost10wrapexceptI"}) {
-    const std::string prefix = std::string("N") + wrapper;
-    if (name.compare(4, prefix.size(), prefix) == 0) {
-      return NestedInZelvan(name, 4 + prefix.size(), 0);
-    }
+  for (const char* wrapper : {"N5boost16exception_detail10clone_implI", "N5boost10wrapexceptI"}) {
+    const size_t length = std::strlen(wrapper);
+    if (name.compare(4, length, wrapper) == 0) return NestedInZelvan(name, 4 + length, 0);
   }
   return false;
 }
