@@ -6,6 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
+# A sanitizer finding ends the run as a crash; scripts/ubsan.supp names the one report tolerated.
+# The caller's own options come last and may override these.
+export ASAN_OPTIONS="halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
 build=${ZELVAN_BUILD_DIR:-$root/build-fuzz}
 werror=OFF
 if [ "${CI:-}" = true ]; then werror=ON; fi

@@ -103,7 +103,7 @@ TEST(ExceptionFamily, MoveLeavesTheSourceWithItsTagsAndSharesThem) {
   }
 }
 
-TEST(ExceptionFamily, AssignmentSharesTheSourceTagsAndSelfAssignmentKeepsThem) {
+TEST(ExceptionFamily, AssignmentSharesTheSourceTags) {
   ChildNameIsNotFound a;
   a << PropertyName("a");
   ChildNameIsNotFound b;
@@ -111,12 +111,33 @@ TEST(ExceptionFamily, AssignmentSharesTheSourceTagsAndSelfAssignmentKeepsThem) {
   a = b;
   EXPECT_EQ("b", *boost::get_error_info<PropertyName>(a));
   EXPECT_EQ("only in b", *boost::get_error_info<Description>(a));
+}
 
-  ChildNameIsNotFound& alias = a;
-  a = alias;
-  a = std::move(alias);
-  EXPECT_EQ("b", *boost::get_error_info<PropertyName>(a));
-  EXPECT_EQ(kDefaultWhat, a.what());
+template <class E>
+class ExceptionSelfAssignment : public ::testing::Test {};
+
+using EveryClass = ::testing::Types<
+    Zelvan::Exception, CoreException, IOException, IONotReadyException, TestMemoryException,
+    JsonException, PropertyException, ChildNameIsNotFound, ComparedPropertiesHaveDifferentTypes,
+    IndexIsOutOfBound, MethodIsNotApplicable, WrongTypeIsRequested, ComputingResourceException,
+    NotEnoughResource>;
+TYPED_TEST_SUITE(ExceptionSelfAssignment, EveryClass);
+
+// The object is the only holder of its tags: nothing else keeps the container alive.
+TYPED_TEST(ExceptionSelfAssignment, LeavesTheOnlyHolderOfItsTagsUnchanged) {
+  TypeParam e;
+  e << Description("alone") << boost::throw_function("f()") << boost::throw_file("f.cpp")
+    << boost::throw_line(7);
+  TypeParam& alias = e;
+  e = alias;
+  EXPECT_EQ("alone", *boost::get_error_info<Description>(e));
+  e = std::move(alias);
+  ASSERT_NE(nullptr, boost::get_error_info<Description>(e));
+  EXPECT_EQ("alone", *boost::get_error_info<Description>(e));
+  EXPECT_STREQ("f()", *boost::get_error_info<boost::throw_function>(e));
+  EXPECT_STREQ("f.cpp", *boost::get_error_info<boost::throw_file>(e));
+  EXPECT_EQ(7, *boost::get_error_info<boost::throw_line>(e));
+  EXPECT_EQ(kDefaultWhat, e.what());
 }
 
 TEST(ExceptionFamily, WhatStaysTheDefaultTextAfterTagsAreAdded) {

@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -51,22 +52,13 @@ TEST(AutoLock, LocksForItsLifetime) {
 
 TEST(AutoLock, NullIsAccepted) {
   AutoLock guard(nullptr);
-  AutoLock other(nullptr);
-  other = guard;
 }
 
-TEST(AutoLock, AssignmentTakesOverThePointerOnly) {
-  RecordingLockable first;
-  RecordingLockable second;
-  {
-    AutoLock a(&first);
-    AutoLock b(&second);
-    a = b;
-    EXPECT_EQ("L", first.calls);
-    EXPECT_EQ("L", second.calls);
-  }
-  EXPECT_EQ("L", first.calls);
-  EXPECT_EQ("LUU", second.calls);
+TEST(AutoLock, CannotBeCopiedOrAssigned) {
+  // Each lock has exactly one guard responsible for it: no copy or assignment may add another.
+  EXPECT_FALSE(std::is_copy_constructible<AutoLock>::value);
+  EXPECT_FALSE(std::is_copy_assignable<AutoLock>::value);
+  EXPECT_FALSE(std::is_move_assignable<AutoLock>::value);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,12 +137,27 @@ std::string Digest(const std::vector<unsigned char>& result) {
   return std::string(result.begin(), result.end());
 }
 
+struct MarkerCase {
+  std::string data;
+  std::string marker;
+  std::string hashed;
+};
+
+void ExpectHashedInEveryForm(const std::vector<MarkerCase>& cases) {
+  for (const MarkerCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.data) + " / " + ::testing::PrintToString(c.marker));
+    const std::string expected = MD5(c.hashed).hexdigest();
+    EXPECT_EQ(expected, Digest(MD5Generate(c.data, c.marker)));
+    EXPECT_EQ(expected,
+              Digest(MD5Generate(std::vector<unsigned char>(c.data.begin(), c.data.end()),
+                                 c.marker)));
+    boost::intrusive_ptr<IDataInput> input = MemoryInput::Create(c.data);
+    EXPECT_EQ(expected, Digest(MD5Generate(input, c.marker)));
+  }
+}
+
 TEST(MD5Generate, HashesUpToTheFirstMarkerInEveryForm) {
-  const struct {
-    std::string data;
-    std::string marker;
-    std::string hashed;
-  } cases[] = {
+  ExpectHashedInEveryForm({
       {"abcENDdef", "END", "abc"},
       {"abcENDdefEND", "END", "abc"},
       {"abcENDdef", "XYZ", "abcENDdef"},
@@ -149,17 +167,20 @@ TEST(MD5Generate, HashesUpToTheFirstMarkerInEveryForm) {
       {"abcEN", "END", "abcEN"},
       {std::string("a\0b", 3), std::string("\0", 1), "a"},
       {"", "END", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.data + " / " + c.marker);
-    const std::string expected = MD5(c.hashed).hexdigest();
-    EXPECT_EQ(expected, Digest(MD5Generate(c.data, c.marker)));
-    EXPECT_EQ(expected,
-              Digest(MD5Generate(std::vector<unsigned char>(c.data.begin(), c.data.end()),
-                                 c.marker)));
-    boost::intrusive_ptr<IDataInput> input = MemoryInput::Create(c.data);
-    EXPECT_EQ(expected, Digest(MD5Generate(input, c.marker)));
-  }
+  });
+}
+
+TEST(MD5Generate, FindsMarkersWithBytesOfTheHighHalf) {
+  ExpectHashedInEveryForm({
+      {"\xff\xff", "\xff\xff", ""},
+      {"abc\x80"
+       "def",
+       "\x80", "abc"},
+      {"x\x7f\x80y", "\x7f\x80", "x"},
+      {"caf\xc3\xa9 au lait", "\xc3\xa9", "caf"},
+      {"ab\xfe\xfe\xff", "\xfe\xff", "ab\xfe"},
+      {"ab\xff", "\xfe", "ab\xff"},
+  });
 }
 
 TEST(MD5Generate, StreamGetsOneSizeQueryAndOneReadOfThatSize) {
@@ -181,6 +202,34 @@ TEST(MD5Generate, BytesAShortReadLeavesOutAreHashedAsZeros) {
   EXPECT_EQ(MD5(std::string("abc\0\0\0", 6)).hexdigest(),
             Digest(MD5Generate(boost::intrusive_ptr<IDataInput>(input), "")));
   EXPECT_EQ((std::vector<std::string>{"GetSize", "Read(6)"}), input->Calls());
+}
+
+// A host's stream that reports a size no buffer can hold.
+class OversizedInput : public Zelvan::Testing::CountedLockable<IDataInput> {
+ public:
+  explicit OversizedInput(std::uint64_t size) : size_(size) {}
+  std::uint64_t Read(void*, std::uint64_t) override {
+    ++reads;
+    return 0;
+  }
+  std::uint64_t GetPosition() override { return 0; }
+  std::uint64_t GetSize() override { return size_; }
+  bool Seek(std::uint64_t) override { return false; }
+  bool IsEndOfStream() override { return true; }
+
+  int reads = 0;
+
+ private:
+  std::uint64_t size_;
+};
+
+TEST(MD5Generate, SizeNoBufferCanHoldIsReportedAsBadAlloc) {
+  for (std::uint64_t size : {std::numeric_limits<std::uint64_t>::max(), std::uint64_t(1) << 63}) {
+    boost::intrusive_ptr<OversizedInput> input(new OversizedInput(size));
+    EXPECT_THROW(MD5Generate(boost::intrusive_ptr<IDataInput>(input), "END"), std::bad_alloc)
+        << size;
+    EXPECT_EQ(0, input->reads);
+  }
 }
 
 }  // namespace

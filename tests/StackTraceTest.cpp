@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,8 +56,8 @@ struct FrameCase {
   std::string line;
 };
 
-TEST(StackFrameLines, FollowTheTwoLineFormsAndTheirPlaceholders) {
-  const FrameCase cases[] = {
+std::vector<FrameCase> FrameCases() {
+  return {
       {"no line: address, module with offset, placeholders",
        Entry(0x1abc, "", "", "", 0), "0x1abc app[+0xabc] (unknown location) (unknown_function)"},
       {"with a line: no address, no offset",
@@ -65,19 +66,54 @@ TEST(StackFrameLines, FollowTheTwoLineFormsAndTheirPlaceholders) {
        "0x2005 lib.so[+0x5] (unknown location) main"},
       {"the end of a module is outside it", Entry(0x2000 + 0x10, "", "g", "", 0),
        "0x2010  (unknown location) g"},
-      {"outside every module, with a line", Entry(0x10, "h()", "h", "h.cpp", 7),
-       " h.cpp:7 h()"},
+      {"outside every module, with a line", Entry(0x10, "h()", "h", "h.cpp", 209),
+       " h.cpp:209 h()"},
       {"the first module listed wins", Entry(0x1000, "", "", "", 0),
        "0x1000 app[+0x0] (unknown location) (unknown_function)"},
   };
-  for (const FrameCase& c : cases) {
-    StackWalkerToOstream walker;
+}
+
+void WriteFrame(std::ostream& out, const FrameRecord& entry) {
+  StackWalkerToOstream walker;
+  walker.stream = &out;
+  walker.ReportModule("/x/lib.so", "lib.so", 0x2000, 0x10);
+  walker.ReportModule("/x/app", "app", 0x1000, 0x1000);
+  walker.ReportFrame(platform::kNextFrame, entry);
+}
+
+TEST(StackFrameLines, FollowTheTwoLineFormsAndTheirPlaceholders) {
+  for (const FrameCase& c : FrameCases()) {
     std::ostringstream out;
-    walker.stream = &out;
-    walker.ReportModule("/x/lib.so", "lib.so", 0x2000, 0x10);
-    walker.ReportModule("/x/app", "app", 0x1000, 0x1000);
-    walker.ReportFrame(platform::kNextFrame, c.entry);
+    WriteFrame(out, c.entry);
     EXPECT_EQ(c.line + "\n", out.str()) << c.what;
+  }
+}
+
+TEST(StackFrameLines, KeepTheirFormatWhateverTheHostStreamStateAndLeaveItAsItWas) {
+  const struct {
+    const char* what;
+    void (*setUp)(std::ostream&);
+  } states[] = {
+      {"hex", [](std::ostream& out) { out << std::hex; }},
+      {"upper case with base",
+       [](std::ostream& out) { out << std::hex << std::uppercase << std::showbase; }},
+      {"octal with a plus sign", [](std::ostream& out) { out << std::oct << std::showpos; }},
+      {"fill and width",
+       [](std::ostream& out) { out << std::setfill('*') << std::setw(30) << std::left; }},
+  };
+  for (const auto& state : states) {
+    for (const FrameCase& c : FrameCases()) {
+      std::ostringstream out;
+      state.setUp(out);
+      const std::ios_base::fmtflags flags = out.flags();
+      const char fill = out.fill();
+      const std::streamsize width = out.width();
+      WriteFrame(out, c.entry);
+      EXPECT_EQ(c.line + "\n", out.str()) << state.what << ": " << c.what;
+      EXPECT_EQ(flags, out.flags()) << state.what;
+      EXPECT_EQ(fill, out.fill()) << state.what;
+      EXPECT_EQ(width, out.width()) << state.what;
+    }
   }
 }
 
@@ -148,6 +184,52 @@ TEST(StackTraceCapture, FaultRecordCapturesNothing) {
   unsigned long long count = 99;
   EXPECT_EQ(nullptr, trace.Addresses(&count));
   EXPECT_EQ(0u, count);
+}
+
+__attribute__((noinline)) std::string PrintWithoutContextFromHere() {
+  EXCEPTION_POINTERS pointers{nullptr, nullptr};
+  std::string text = StackTrace(&pointers).ToString();
+  asm volatile("" ::: "memory");  // keeps the call out of tail position
+  return text;
+}
+
+TEST(StackTracePrinting, FaultRecordWithoutContextWalksFromTheCallingThread) {
+  std::string text = PrintWithoutContextFromHere();
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_GE(lines.size(), 2u) << text;
+  EXPECT_NE(std::string::npos, lines[0].find("FrameWalker::Walk")) << text;
+  EXPECT_NE(std::string::npos, text.find("PrintWithoutContextFromHere")) << text;
+}
+
+// A target stream that prints a call stack itself whenever it is written to.
+class PrintingStreamBuffer : public std::stringbuf {
+ public:
+  int nestedPrints = 0;
+  std::string nestedText;
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    ++nestedPrints;
+    nestedText += StackTrace().ToString();
+    return std::stringbuf::xsputn(text, count);
+  }
+};
+
+TEST(StackTracePrinting, APrintStartedWhileTheThreadPrintsReturnsAtOnce) {
+  // In a child bounded by an alarm: a print that waited for its own lock would hang forever.
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        PrintingStreamBuffer buffer;
+        std::ostream out(&buffer);
+        StackTrace().OutputToStream(&out);
+        const bool returned = buffer.nestedPrints > 0 && buffer.nestedText.empty() &&
+                              buffer.str().find("FrameWalker::Walk") != std::string::npos;
+        // And printing works again once the outer print is over.
+        const bool again = !StackTrace().ToString().empty();
+        _exit(returned && again ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StackTraceCapture, LogsInitializedFlagIsStoredOnly) {

@@ -12,7 +12,23 @@ namespace Zelvan {
   Class::~Class() = default
 
 Exception::Exception() = default;
-ZELVAN_DEFAULT_MEMBERS(Exception);
+Exception::Exception(const Exception&) = default;
+Exception::Exception(Exception&& other) : Exception(static_cast<const Exception&>(other)) {}
+Exception::~Exception() = default;
+
+// Every class of the family assigns its two roots only through here. The guard matters:
+// boost::exception drops its own container before it takes the source's, so an object that
+// alone holds its tags would free them on self-assignment and then use them.
+Exception& Exception::operator=(const Exception& other) {
+  if (this != &other) {
+    std::exception::operator=(other);
+    boost::exception::operator=(other);
+  }
+  return *this;
+}
+Exception& Exception::operator=(Exception&& other) {
+  return *this = static_cast<const Exception&>(other);
+}
 
 namespace Core {
 

@@ -23,9 +23,4 @@ AutoLock::~AutoLock() {
   if (lockable) lockable->Unlock();
 }
 
-AutoLock& AutoLock::operator=(const AutoLock& other) {
-  lockable = other.lockable;
-  return *this;
-}
-
 }  // namespace Zelvan

@@ -46,11 +46,10 @@ class ZELVAN_API AutoLock {
  public:
   explicit AutoLock(ILockable* lockable);
   ~AutoLock();
-  // A copy would unlock the same object twice.
+  // Neither copied nor assigned: taking over another guard's pointer would leave one object
+  // locked for good and unlock the other twice.
   AutoLock(const AutoLock&) = delete;
-  /// Takes over `other`'s pointer only: neither unlocks the object held before nor locks the
-  /// new one, so both guards unlock it at their end.
-  AutoLock& operator=(const AutoLock& other);
+  AutoLock& operator=(const AutoLock&) = delete;
 
  private:
   ILockable* lockable;

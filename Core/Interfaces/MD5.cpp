@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace Zelvan {
 namespace Core {
@@ -261,7 +262,13 @@ ZELVAN_MD5_STEP_MEMBER(II, FunI)
 std::vector<unsigned char> MD5Generate(const std::vector<unsigned char>& data,
                                        const std::string& marker) {
   auto end = data.end();
-  if (!marker.empty()) end = std::search(data.begin(), data.end(), marker.begin(), marker.end());
+  if (!marker.empty()) {
+    // Byte for byte: a plain char holding 0x80 or more would never equal the data's byte.
+    end = std::search(data.begin(), data.end(), marker.begin(), marker.end(),
+                      [](unsigned char byte, char markerByte) {
+                        return byte == static_cast<unsigned char>(markerByte);
+                      });
+  }
   MD5 md5;
   md5.update(data.data(), static_cast<unsigned long long>(end - data.begin()));
   return HexOf(md5.finalize());
@@ -274,6 +281,8 @@ std::vector<unsigned char> MD5Generate(const std::string& text, const std::strin
 std::vector<unsigned char> MD5Generate(const boost::intrusive_ptr<IDataInput>& input,
                                        const std::string& marker) {
   const std::uint64_t size = input->GetSize();
+  // A size no vector can hold is memory that cannot be had, not a length error.
+  if (size > std::vector<unsigned char>().max_size()) throw std::bad_alloc();
   std::vector<unsigned char> data(size);  // zeros stand where a short read leaves bytes out
   static_cast<IByteDataInput&>(*input).Read(data.data(), size);
   return MD5Generate(data, marker);

@@ -15,6 +15,8 @@ namespace {
 // Serialises every walk: the walker and the symbol tables are shared by all threads.
 std::mutex s_stackOutputMutex;
 thread_local StackDebugInfo s_threadStackDebugInfo;
+// Set while the thread prints; a plain flag, so a signal handler reads it without setup.
+thread_local bool s_printingThread = false;
 
 constexpr std::size_t kMaxDescriptors = 100;
 
@@ -29,6 +31,26 @@ void StackWalkerToOstream::ReportModule(const char*, const char* moduleName,
             [](const ModuleRange& a, const ModuleRange& b) { return a.begin < b.begin; });
 }
 
+namespace {
+
+// Lower-case hexadecimal without leading zeros, whatever the target stream's flags say.
+void AppendHex(std::string& text, unsigned long long value) {
+  char digits[16];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[value & 0xf];
+    value >>= 4;
+  } while (value != 0);
+  while (count > 0) text += digits[--count];
+}
+
+// Writes `text` as it stands: unformatted output ignores the host's width, fill and flags.
+void WriteRaw(std::ostream& os, const std::string& text) {
+  os.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
 void StackWalkerToOstream::ReportFrame(platform::FrameKind kind,
                                        const platform::FrameRecord& entry) {
   if (kind == platform::kEndOfWalk || entry.address == 0) return;
@@ -37,28 +59,35 @@ void StackWalkerToOstream::ReportFrame(platform::FrameKind kind,
                                                       : "(unknown_function)";
   const char* location = entry.file[0] != '\0' ? entry.file : "(unknown location)";
 
-  std::ostringstream module;
+  std::string module;
   auto found = std::find_if(modules.begin(), modules.end(), [&](const ModuleRange& range) {
     return range.begin <= entry.address && entry.address < range.end;
   });
   if (found != modules.end()) {
-    module << found->name;
-    if (entry.line == 0) module << "[+0x" << std::hex << (entry.address - found->begin) << "]";
+    module = found->name;
+    if (entry.line == 0) {
+      module += "[+0x";
+      AppendHex(module, entry.address - found->begin);
+      module += ']';
+    }
   }
 
-  std::ostream& os = *stream;
+  // The line is the library's own format, built apart from the host's stream and its state.
+  std::string line;
   if (entry.line == 0) {
-    os << "0x" << std::hex << entry.address << std::dec << ' ' << module.str() << ' ' << location
-       << ' ' << function << std::endl;
+    line = "0x";
+    AppendHex(line, entry.address);
+    line += ' ' + module + ' ' + location + ' ' + function;
   } else {
-    os << module.str() << ' ' << location << ':' << entry.line << ' ' << function
-       << std::endl;
+    line = module + ' ' + location + ':' + std::to_string(entry.line) + ' ' + function;
   }
+  WriteRaw(*stream, line);
+  *stream << std::endl;
 }
 
 void StackWalkerToOstream::ReportHelperError(const char*, int, unsigned long long) {}
 
-void StackWalkerToOstream::WriteText(const char* text) { *stream << text; }
+void StackWalkerToOstream::WriteText(const char* text) { WriteRaw(*stream, text); }
 
 // ---- StackTrace ----
 
@@ -91,6 +120,13 @@ std::string StackTrace::ToString() const {
 }
 
 void StackTrace::OutputToStream(std::ostream* os) const {
+  // A print that starts again on a thread that is printing (a fault handler interrupting it, or
+  // a target stream asking for a call stack) would wait for the lock it holds itself.
+  if (s_printingThread) return;
+  s_printingThread = true;
+  struct EndOfPrint {
+    ~EndOfPrint() { s_printingThread = false; }
+  } endOfPrint;
   std::lock_guard<std::mutex> lock(s_stackOutputMutex);
   static StackWalkerToOstream walker;
   walker.stream = os;

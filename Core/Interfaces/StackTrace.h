@@ -12,7 +12,14 @@ namespace Zelvan {
 namespace Core {
 
 /// What a fault handler knows of a fault: the `siginfo_t*` and the `ucontext_t*` (as void*) that
-/// an SA_SIGINFO signal handler receives. Printing from it walks from the faulting frame.
+/// an SA_SIGINFO signal handler receives. Printing from it walks from the faulting frame; without
+/// a context it walks the calling thread from its own frame.
+///
+/// Printing from a signal handler is best effort: it is not async-signal-safe, since it takes a
+/// process-wide lock and allocates. A fault inside the allocator, or while another thread prints,
+/// can still hang or crash the process. A print that starts while the same thread is already
+/// printing (a fault during a print, or a target stream that prints) returns at once and writes
+/// nothing.
 struct EXCEPTION_POINTERS {
   void* ExceptionRecord;
   void* ContextRecord;
@@ -35,7 +42,9 @@ class ZELVAN_API StackTrace {
   void SetOffSetBeginLine(unsigned long long offset);
   /// The frame lines of a walk of the calling thread (or of the fault) as text.
   std::string ToString() const;
-  /// Writes the frame lines of a walk of the calling thread (or of the fault) to *os.
+  /// Writes the frame lines of a walk of the calling thread (or of the fault) to *os, in the
+  /// library's own format whatever the stream's flags; the flags are left as they were. Writes
+  /// nothing when the calling thread is already printing.
   void OutputToStream(std::ostream* os) const;
   /// Writes the frame lines to standard error.
   void PrintBacktrace() const;

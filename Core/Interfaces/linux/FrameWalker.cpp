@@ -198,6 +198,8 @@ void FrameWalker::LoadModules() {
 }
 
 void FrameWalker::Walk(const EXCEPTION_POINTERS* fault) {
+  // A fault record without a context has no faulting frame: walk from here instead.
+  if (fault != nullptr && fault->ContextRecord == nullptr) fault = nullptr;
   if (!modulesLoaded) LoadModules();
   const unsigned long long unloads = UnloadCount();
   if (unloads != resolved->unloads) {

@@ -57,7 +57,8 @@ class FrameWalker {
   FrameWalker(const FrameWalker&) = delete;
   FrameWalker& operator=(const FrameWalker&) = delete;
 
-  /// Walks the calling thread from here, or from the faulting frame when `fault` is given.
+  /// Walks the calling thread from here, or from the faulting frame when `fault` carries a
+  /// context.
   /// Reports every loaded module first, on the first walk only.
   void Walk(const EXCEPTION_POINTERS* fault);
 
