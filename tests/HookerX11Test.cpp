@@ -244,6 +244,15 @@ TEST_F(X11Hook, KeysTypedWhilePrintIsHeldReachTheFocusedClient) {
   EXPECT_EQ((Strings{"press", "release", "press", "release"}), calls.WaitFor(4));
 }
 
+TEST_F(X11Hook, PrintHeldSinceBeforeTheHookCallsNothingOnItsRelease) {
+  Recorder calls;
+  typist.Key(XK_Print, true);
+  HookerPrintScreen hook([&] { calls.Add("press"); }, [&] { calls.Add("release"); });
+  typist.Key(XK_Print, false);
+  typist.Tap(XK_Print);
+  EXPECT_EQ((Strings{"press", "release"}), calls.WaitFor(2));
+}
+
 TEST_F(X11Hook, HandlerMayRemoveTheLastHookFromTheEventThread) {
   Recorder calls;
   std::optional<HookerPrintScreen> hook;

@@ -117,18 +117,17 @@ void CloseConnection(X11Hook& hook) {
   RemoveOurDisplay(display);
 }
 
-// The grab taken at Print's press ends at once (so that no other key is held from its window),
-// and Print's release then goes to the focused window; the hook hears it, and the keys that give
-// Alt, from XInput's raw key events, which reach the root window whoever holds the keyboard.
-// False when the server has no XInput 2.2 or refuses.
+// Print's release goes to the focused window once the press's grab has ended; the hook hears it,
+// and which of the keys that give Alt are down, through XInput's raw key events, which reach the
+// root window whoever holds the keyboard. False without XInput 2.1, or when the server refuses.
 bool FollowRawKeys(X11Hook& hook) {
   Display* display = hook.display;
   int event = 0;
   int error = 0;
   if (!XQueryExtension(display, "XInputExtension", &hook.inputOpcode, &event, &error)) return false;
   int major = 2;
-  int minor = 2;  // 2.1 on: raw events arrive even while another client grabs the keyboard
-  if (XIQueryVersion(display, &major, &minor) != Success) return false;
+  int minor = 1;  // from 2.1 on, raw events arrive even while another client grabs the keyboard
+  if (XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) return false;
 
   if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
     for (int i = 0; i < modifiers->max_keypermod; ++i) {
@@ -282,7 +281,8 @@ HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
   XSetIOErrorExitHandler(hook->display, OnConnectionLost, hook.get());
   XExtCodes* codes = XAddExtension(hook->display);
   if (codes) XESetError(hook->display, codes->extension, RecordXError);
-  if (!codes || !FollowRawKeys(*hook) || !GrabPrintKey(*hook) || pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!codes || !FollowRawKeys(*hook) || !GrabPrintKey(*hook) ||
+      pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     CloseConnection(*hook);
     return 0;
   }
