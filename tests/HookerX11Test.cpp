@@ -227,6 +227,7 @@ TEST_F(X11Hook, KeysTypedWhilePrintIsHeldReachTheFocusedClient) {
 
   typist.Key(XK_Print, true);
   typist.Tap(XK_a);
+  typist.Key(XK_Print, true);  // a repeat of the held key
   typist.Tap(XK_b);
   typist.Key(XK_Print, false);
   // X has no way to keep Print's release from the focused window.
