@@ -58,11 +58,11 @@ bool InCi() {
 // Strings recorded from any thread, with a wait for a given count.
 class Recorder {
  public:
+  // Notifies under the lock: a waiter that has its count may destroy the recorder while the
+  // procedure that called this is still running (removing a hook does not wait for it).
   void Add(const std::string& text) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      items_.push_back(text);
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(text);
     changed_.notify_all();
   }
   Strings WaitFor(size_t count) {
