@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-chrono-dev
   rapidjson-dev libutfcpp-dev libgoogle-glog-dev
-  libglib2.0-dev libx11-dev libxtst-dev xvfb
+  libglib2.0-dev libx11-dev libxi-dev libxtst-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   libssl-dev nlohmann-json3-dev
 )

@@ -58,11 +58,11 @@ bool InCi() {
 // Strings recorded from any thread, with a wait for a given count.
 class Recorder {
  public:
+  // Notifies under the lock: a waiter that has its count may destroy the recorder while the
+  // procedure that called this is still running (removing a hook does not wait for it).
   void Add(const std::string& text) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      items_.push_back(text);
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.push_back(text);
     changed_.notify_all();
   }
   Strings WaitFor(size_t count) {
@@ -210,13 +210,48 @@ TEST_F(X11Hook, PrintGoesToTheHandlersOnlyWhileAHookLives) {
 
   typist.Tap(XK_Print);
   typist.Tap(XK_a);
-  EXPECT_EQ((Strings{"a press", "a release"}), client.KeysUntil("a release"))
-      << "other keys reach the focused client, Print does not";
+  EXPECT_EQ((Strings{"Print release", "a press", "a release"}), client.KeysUntil("a release"))
+      << "other keys reach the focused client, Print's press does not";
   EXPECT_EQ((Strings{"press", "release"}), calls.WaitFor(2));
 
   hook.reset();
   typist.Tap(XK_Print);
   EXPECT_EQ((Strings{"Print press", "Print release"}), client.KeysUntil("Print release"));
+}
+
+TEST_F(X11Hook, KeysTypedWhilePrintIsHeldReachTheFocusedClient) {
+  FocusedClient client;
+  ASSERT_TRUE(client.Connected());
+  Recorder calls;
+  HookerPrintScreen hook([&] { calls.Add("press"); }, [&] { calls.Add("release"); });
+
+  typist.Key(XK_Print, true);
+  typist.Tap(XK_a);
+  typist.Key(XK_Print, true);  // a repeat of the held key
+  typist.Tap(XK_b);
+  typist.Key(XK_Print, false);
+  // X has no way to keep Print's release from the focused window.
+  EXPECT_EQ((Strings{"a press", "a release", "b press", "b release", "Print release"}),
+            client.KeysUntil("Print release"));
+  EXPECT_EQ((Strings{"press", "release"}), calls.WaitFor(2));
+
+  typist.Key(XK_Print, true);
+  typist.Key(XK_Shift_L, true);
+  typist.Key(XK_Print, false);
+  typist.Key(XK_Shift_L, false);
+  EXPECT_EQ((Strings{"Shift_L press", "Print release", "Shift_L release"}),
+            client.KeysUntil("Shift_L release"))
+      << "the next press is taken too";
+  EXPECT_EQ((Strings{"press", "release", "press", "release"}), calls.WaitFor(4));
+}
+
+TEST_F(X11Hook, PrintHeldSinceBeforeTheHookCallsNothingOnItsRelease) {
+  Recorder calls;
+  typist.Key(XK_Print, true);
+  HookerPrintScreen hook([&] { calls.Add("press"); }, [&] { calls.Add("release"); });
+  typist.Key(XK_Print, false);
+  typist.Tap(XK_Print);
+  EXPECT_EQ((Strings{"press", "release"}), calls.WaitFor(2));
 }
 
 TEST_F(X11Hook, HandlerMayRemoveTheLastHookFromTheEventThread) {

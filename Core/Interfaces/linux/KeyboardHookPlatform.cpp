@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #undef min
 #undef max
@@ -35,6 +37,9 @@ struct X11Hook {
   std::mutex mutex;  // guards the connection and the flags below
   Display* display = nullptr;
   KeyCode printKey = 0;
+  int inputOpcode = 0;        // XInput's major opcode, which marks its raw key events
+  std::bitset<256> altKeys;   // keys that give Mod1
+  std::bitset<256> keysDown;  // as the raw key events tell
   bool stopRequested = false;
   bool inProcedure = false;
   bool connectionLost = false;
@@ -112,6 +117,39 @@ void CloseConnection(X11Hook& hook) {
   RemoveOurDisplay(display);
 }
 
+// Print's release goes to the focused window once the press's grab has ended; the hook hears it,
+// and which of the keys that give Alt are down, through XInput's raw key events, which reach the
+// root window whoever holds the keyboard. False without XInput 2.1, or when the server refuses.
+bool FollowRawKeys(X11Hook& hook) {
+  Display* display = hook.display;
+  int event = 0;
+  int error = 0;
+  if (!XQueryExtension(display, "XInputExtension", &hook.inputOpcode, &event, &error)) return false;
+  int major = 2;
+  int minor = 1;  // from 2.1 on, raw events arrive even while another client grabs the keyboard
+  if (XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) return false;
+
+  if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
+    for (int i = 0; i < modifiers->max_keypermod; ++i) {
+      const KeyCode key = modifiers->modifiermap[Mod1MapIndex * modifiers->max_keypermod + i];
+      if (key != 0) hook.altKeys.set(key);
+    }
+    XFreeModifiermap(modifiers);
+  }
+  char down[32];
+  XQueryKeymap(display, down);
+  for (int key = 0; key < 256; ++key) hook.keysDown[key] = (down[key / 8] >> (key % 8)) & 1;
+
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  t_lastXError = 0;
+  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+  XSync(display, False);
+  return t_lastXError == 0 && !hook.connectionLost;
+}
+
 // Grabs Print on the root window with any modifier; false when the server refuses.
 bool GrabPrintKey(X11Hook& hook) {
   Display* display = hook.display;
@@ -120,8 +158,10 @@ bool GrabPrintKey(X11Hook& hook) {
   hook.printKey = XKeysymToKeycode(display, XK_Print);
   if (hook.printKey == 0) return false;
   t_lastXError = 0;
+  // The keyboard freezes when the grab starts: keys typed before it ends wait in the server for
+  // their windows instead of coming here.
   XGrabKey(display, hook.printKey, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
-           GrabModeAsync);
+           GrabModeSync);
   XSync(display, False);
   return t_lastXError == 0 && !hook.connectionLost;
 }
@@ -131,17 +171,36 @@ struct PendingKey {
   KeyboardEvent event;
 };
 
-// Takes the queued events without blocking; only Print reaches this connection.
+// Notes a raw key event, and Print's release.
+void ReadRawKey(X11Hook& hook, XGenericEventCookie& cookie, std::vector<PendingKey>& keys) {
+  if (cookie.extension != hook.inputOpcode || !XGetEventData(hook.display, &cookie)) return;
+  if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
+    const int key = static_cast<const XIRawEvent*>(cookie.data)->detail;
+    const bool pressed = cookie.evtype == XI_RawKeyPress;
+    if (key >= 0 && key < 256) hook.keysDown[key] = pressed;
+    if (!pressed && key == hook.printKey) {
+      const bool alt = (hook.keysDown & hook.altKeys).any();
+      keys.push_back({alt ? kSysKeyUp : kKeyUp, KeyboardEvent{kPrintScreenKey}});
+    }
+  }
+  XFreeEventData(hook.display, &cookie);
+}
+
+// Takes the queued events without blocking: Print's presses, through the grab, and raw key events.
 void ReadPrintKeys(X11Hook& hook, std::vector<PendingKey>& keys) {
   while (!hook.connectionLost && XPending(hook.display) > 0) {
     XEvent event;
     XNextEvent(hook.display, &event);
-    if (event.type != KeyPress && event.type != KeyRelease) continue;
-    if (event.xkey.keycode != hook.printKey) continue;
+    if (event.type == GenericEvent) {
+      ReadRawKey(hook, event.xcookie, keys);
+      continue;
+    }
+    if (event.type != KeyPress || event.xkey.keycode != hook.printKey) continue;
+    // Only the press is taken; the passive grab stays for the next one.
+    XUngrabKeyboard(hook.display, CurrentTime);
+    XFlush(hook.display);
     const bool alt = (event.xkey.state & Mod1Mask) != 0;
-    const unsigned message = event.type == KeyPress ? (alt ? kSysKeyDown : kKeyDown)
-                                                    : (alt ? kSysKeyUp : kKeyUp);
-    keys.push_back({message, KeyboardEvent{kPrintScreenKey}});
+    keys.push_back({alt ? kSysKeyDown : kKeyDown, KeyboardEvent{kPrintScreenKey}});
   }
 }
 
@@ -222,7 +281,8 @@ HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
   XSetIOErrorExitHandler(hook->display, OnConnectionLost, hook.get());
   XExtCodes* codes = XAddExtension(hook->display);
   if (codes) XESetError(hook->display, codes->extension, RecordXError);
-  if (!codes || !GrabPrintKey(*hook) || pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!codes || !FollowRawKeys(*hook) || !GrabPrintKey(*hook) ||
+      pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     CloseConnection(*hook);
     return 0;
   }

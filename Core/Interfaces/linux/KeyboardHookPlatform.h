@@ -43,8 +43,9 @@ class KeyboardHookPlatform {
   virtual long CallNextHook(int code, unsigned message, const KeyboardEvent* event) = 0;
 };
 
-/// X11: a connection of the hook's own grabs Print on the root window with any modifier, and an
-/// event thread calls the procedure. The connection going away leaves the hook deaf.
+/// X11: a connection of the hook's own grabs Print on the root window with any modifier, ends
+/// the keyboard grab each press starts at once and hears the release through XInput's raw key
+/// events; an event thread calls the procedure. The connection going away leaves the hook deaf.
 class X11KeyboardHookPlatform : public KeyboardHookPlatform {
  public:
   /// `displayName` as XOpenDisplay takes it; empty is the DISPLAY variable's.
