@@ -126,7 +126,21 @@ int CreateTemporary(const std::string& destination, mode_t mode, std::string* te
   return -1;
 }
 
-bool HasFileName(const std::string& path) { return !path.empty() && path.back() != '/'; }
+// Copies and closes `out`: the error of either, or 0.
+int WriteAndClose(int in, FileDescriptor* out, unsigned long long size,
+                  CopyProgressRoutine routine, void* context) {
+  const int error = CopyContents(in, out->get(), size, routine, context);
+  const int closeError = out->Close();
+  return error != 0 ? error : closeError;
+}
+
+// Removes the file at `path` unless another has taken its place meanwhile.
+void RemoveIfSame(const std::string& path, const struct stat& own) {
+  struct stat now {};
+  if (lstat(path.c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino) {
+    unlink(path.c_str());
+  }
+}
 
 }  // namespace
 
@@ -138,19 +152,30 @@ int CopyFileWithProgress(const std::string& from, const std::string& to,
   if (fstat(in.get(), &source) != 0) return errno;
   if (S_ISDIR(source.st_mode)) return EISDIR;
   if (!S_ISREG(source.st_mode)) return EINVAL;
-  if (!HasFileName(to)) return EISDIR;
+  if (to.empty()) return ENOENT;
+  if (to.back() == '/') return EISDIR;
+  const mode_t mode = source.st_mode & kPermissionBits;
+  const auto size = static_cast<unsigned long long>(source.st_size);
+
+  // Where nothing was, the copy is written in place: removing it on failure restores that.
+  FileDescriptor created(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode));
+  if (created.valid()) {
+    struct stat own {};
+    fstat(created.get(), &own);
+    const int error = WriteAndClose(in.get(), &created, size, routine, context);
+    if (error != 0) RemoveIfSame(to, own);
+    return error;
+  }
+  if (errno != EEXIST) return errno;
+
+  // Over an existing file, the copy is written under a name of its own and renamed over it only
+  // once whole, so that a failure leaves the file as it was.
   std::string destination;
   if (const int error = FindDestination(to, source, &destination)) return error;
-
-  // The copy is written under a name of its own and renamed over the destination only once it
-  // is whole, so that a failure leaves what was there before untouched.
   std::string temporary;
-  FileDescriptor out(CreateTemporary(destination, source.st_mode & kPermissionBits, &temporary));
+  FileDescriptor out(CreateTemporary(destination, mode, &temporary));
   if (!out.valid()) return errno;
-  int error = CopyContents(in.get(), out.get(), static_cast<unsigned long long>(source.st_size),
-                           routine, context);
-  const int closeError = out.Close();
-  if (error == 0) error = closeError;
+  int error = WriteAndClose(in.get(), &out, size, routine, context);
   if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0) error = errno;
   if (error != 0) unlink(temporary.c_str());
   return error;
