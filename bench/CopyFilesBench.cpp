@@ -1,10 +1,12 @@
-// CopyFiles against cp (coreutils) on the same files: one 1 GiB file, and 10,000 files of 4 KiB.
-// Sources are read once before timing, so both sides copy from a warm page cache; each
-// iteration copies into a fresh, empty destination folder.
+// CopyFiles against cp (coreutils) on the same files: one 1 GiB file, and 10,000 files of 4 KiB,
+// each into a folder on the sources' own file system and into one on /dev/shm (another file
+// system, where the machine has it). Sources are read once before timing, so both sides copy
+// from a warm page cache; each iteration copies into a fresh, empty destination folder.
 
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -75,11 +77,46 @@ class Sources {
   std::vector<std::string> small_;
 };
 
-std::string FreshDestination() {
-  const std::string destination = Sources::Get().root() + "/destination";
+// A folder on /dev/shm when that is another file system than the sources'; removed at exit.
+class OtherFileSystem {
+ public:
+  static OtherFileSystem& Get() {
+    static OtherFileSystem other;
+    return other;
+  }
+  bool available() const { return !root_.empty(); }
+  const std::string& root() const { return root_; }
+  ~OtherFileSystem() {
+    boost::system::error_code ignored;
+    if (available()) fs::remove_all(root_, ignored);
+  }
+
+ private:
+  OtherFileSystem() {
+    struct stat shm {}, sources {};
+    if (stat("/dev/shm", &shm) != 0 || stat(Sources::Get().root().c_str(), &sources) != 0 ||
+        shm.st_dev == sources.st_dev) {
+      return;
+    }
+    std::string pattern = "/dev/shm/zelvan-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+  }
+  std::string root_;
+};
+
+// Arg 1: 0 for the sources' file system, 1 for the other one.
+std::string FreshDestination(int where) {
+  const std::string destination =
+      (where == 0 ? Sources::Get().root() : OtherFileSystem::Get().root()) + "/destination";
   fs::remove_all(destination);
   fs::create_directory(destination);
   return destination;
+}
+
+bool SkipWithoutOtherFileSystem(benchmark::State& state, int where) {
+  if (where == 0 || OtherFileSystem::Get().available()) return false;
+  state.SkipWithError("/dev/shm is not another file system here");
+  return true;
 }
 
 FilePairs PairsInto(const std::vector<std::string>& sources, const std::string& destination) {
@@ -111,46 +148,59 @@ std::vector<std::string> Workload(int which) {
   return which == 0 ? std::vector<std::string>{Sources::Get().large()} : Sources::Get().small();
 }
 
-void SetBytes(benchmark::State& state, int which) {
+void SetBytes(benchmark::State& state, int which, int where) {
   const unsigned long long bytes =
       which == 0 ? kLargeBytes : static_cast<unsigned long long>(kSmallFiles) * kSmallBytes;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  state.SetLabel(which == 0 ? "one 1 GiB file" : "10000 files of 4 KiB");
+  state.SetLabel(std::string(which == 0 ? "one 1 GiB file" : "10000 files of 4 KiB") +
+                 (where == 0 ? ", same file system" : ", to /dev/shm"));
 }
 
 void BM_CopyFiles(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  const int where = static_cast<int>(state.range(1));
+  if (SkipWithoutOtherFileSystem(state, where)) return;
   const std::vector<std::string> sources = Workload(which);
   for (auto _ : state) {
     state.PauseTiming();
-    const FilePairs pairs = PairsInto(sources, FreshDestination());
+    const FilePairs pairs = PairsInto(sources, FreshDestination(where));
     state.ResumeTiming();
     if (!Zelvan::Core::CopyFiles(pairs, nullptr, true)) state.SkipWithError("copy failed");
   }
-  SetBytes(state, which);
+  SetBytes(state, which, where);
 }
 
 void BM_Cp(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
+  const int where = static_cast<int>(state.range(1));
+  if (SkipWithoutOtherFileSystem(state, where)) return;
   const std::vector<std::string> sources = Workload(which);
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string destination = FreshDestination();
+    const std::string destination = FreshDestination(where);
     state.ResumeTiming();
     RunCp(sources, destination);
   }
-  SetBytes(state, which);
+  SetBytes(state, which, where);
 }
 
 }  // namespace
 
-// Both sides in one run, on the same files.
-#define ZELVAN_COPY_BENCHMARK(name, workload)                                           \
-  BENCHMARK(name)->Arg(workload)->Iterations(5)->Repetitions(3)->UseRealTime()->Unit( \
-      benchmark::kMillisecond)
-ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 0);
-ZELVAN_COPY_BENCHMARK(BM_Cp, 0);
-ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 1);
-ZELVAN_COPY_BENCHMARK(BM_Cp, 1);
+// Both sides in one run, on the same files; each case's ratio is of the medians.
+#define ZELVAN_COPY_BENCHMARK(name, workload, where)                                         \
+  BENCHMARK(name)                                                                            \
+      ->Args({workload, where})                                                              \
+      ->Iterations(3)                                                                        \
+      ->Repetitions(5)                                                                       \
+      ->UseRealTime()                                                                        \
+      ->Unit(benchmark::kMillisecond)
+ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 0, 0);
+ZELVAN_COPY_BENCHMARK(BM_Cp, 0, 0);
+ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 1, 0);
+ZELVAN_COPY_BENCHMARK(BM_Cp, 1, 0);
+ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 0, 1);
+ZELVAN_COPY_BENCHMARK(BM_Cp, 0, 1);
+ZELVAN_COPY_BENCHMARK(BM_CopyFiles, 1, 1);
+ZELVAN_COPY_BENCHMARK(BM_Cp, 1, 1);
 
 BENCHMARK_MAIN();

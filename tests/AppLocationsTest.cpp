@@ -113,6 +113,27 @@ TEST(AppLocations, FontConfigPathIsCanonicalOnlyWhenTheFileExists) {
   }
 }
 
+TEST(AppLocations, FoldersNamedInOtherEncodingsAreKeptByteForByte) {
+  TempDir dir;
+  const std::string latin1 = dir / "caf\xE9";  // not UTF-8
+  boost::filesystem::create_directories(latin1 + "/bin");
+  boost::filesystem::create_directories(latin1 + "/Zelvan");
+  Testing::WriteFile(latin1 + "/bin/viewer", "");
+  Testing::WriteFile(latin1 + "/Zelvan/fonts.conf", "<fontconfig/>");
+  const std::string real = RealPath(latin1);
+
+  EXPECT_EQ(real + "/bin", detail::ExecutableDirOf(latin1 + "/bin/viewer").utf8string());
+  EXPECT_EQ(latin1 + "/gone", detail::ExecutableDirOf(latin1 + "/gone/viewer").utf8string());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {latin1, real + "/Zelvan/fonts.conf"},
+      {latin1 + "/missing", latin1 + "/missing/Zelvan/fonts.conf"},
+  };
+  for (const auto& [value, expected] : cases) {
+    DataDirsVariable variable(value.c_str());
+    EXPECT_EQ(expected, AppLocations::GetLocations().GetFontConfigPath().utf8string());
+  }
+}
+
 TEST(AppLocations, SafeCanonicalFallsBackToThePathAsGiven) {
   TempDir dir;
   boost::filesystem::create_directories(dir / "a/b");

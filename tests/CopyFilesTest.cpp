@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "Core/Interfaces/FileUtils.h"
 #include "Core/Interfaces/detail/PlatformCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HostObject.h"
@@ -195,6 +197,15 @@ TEST_F(CopyFilesCopy, CancelHalfWayRemovesThePartialFileAndKeepsEarlierOnes) {
   EXPECT_FALSE(Exists("second.copy"));
 }
 
+TEST_F(CopyFilesCopy, CancelOntoAnExistingDestinationKeepsItWhole) {
+  Make("source", 3 << 20);
+  WriteFile(dir_ / "target", "old content");
+  controller_->cancelAt = 2;  // after the first chunk
+  EXPECT_FALSE(CopyFiles({Pair("source", "target")}, controller_, true));
+  EXPECT_EQ("status 3", controller_->Calls().back());
+  EXPECT_EQ("old content", ReadFile(dir_ / "target"));
+}
+
 TEST_F(CopyFilesCopy, CancelAfterAFailureKeepsTheFailure) {
   Make("present", 10);
   controller_->cancelAt = 1;
@@ -358,6 +369,121 @@ TEST_F(PlatformFileCopy, RefusesWhatCannotBeCopiedWithoutHarm) {
   EXPECT_FALSE(boost::filesystem::exists(dir_ / "from-pipe"));
   EXPECT_TRUE(boost::filesystem::exists(dir_ / "pipe"));
   EXPECT_FALSE(boost::filesystem::exists(dir_ / "from-folder"));
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : boost::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The library's three ways of copying a file, all over the one platform copy: each copies the
+// file "file" of the folder `from` into the folder `to`.
+struct CopyWay {
+  const char* name;
+  std::function<bool(const std::string& from, const std::string& to)> copy;
+  bool resultOnFailure;  // a folder copy passes over a file it cannot copy
+};
+
+const CopyWay kCopyWays[] = {
+    {"ioPath::copy_file",
+     [](const std::string& from, const std::string& to) {
+       return ioPath::copy_file(ioPath(from + "/file"), ioPath(to + "/file"));
+     },
+     false},
+    {"CopyDir",
+     [](const std::string& from, const std::string& to) {
+       return CopyDir(ioPath(from), ioPath(to));
+     },
+     true},
+    {"CopyFiles",
+     [](const std::string& from, const std::string& to) {
+       return CopyFiles({{ioPath(from + "/file"), ioPath(to + "/file")}}, nullptr, true);
+     },
+     false},
+};
+
+class EveryCopy : public ::testing::Test {
+ protected:
+  // A source folder holding "file" and a destination folder under `root` whose "file" holds
+  // something else.
+  std::pair<std::string, std::string> Folders(const std::string& root, const std::string& way,
+                                              const std::string& content) const {
+    const std::string from = dir_ / ("from-" + way);
+    const std::string to = root + "/to-" + way;
+    boost::filesystem::create_directories(from);
+    boost::filesystem::create_directories(to);
+    WriteFile(from + "/file", content);
+    chmod((from + "/file").c_str(), 0640);
+    WriteFile(to + "/file", "old content");
+    chmod((to + "/file").c_str(), 0600);
+    return {from, to};
+  }
+  TempDir dir_;
+};
+
+TEST_F(EveryCopy, ReplacesAnExistingFileOnAnotherFileSystem) {
+  char pattern[] = "/dev/shm/zelvan-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
+  const std::string other = pattern;
+  struct stat here {}, there {};
+  stat(dir_.path().c_str(), &here);
+  stat(other.c_str(), &there);
+  if (here.st_dev == there.st_dev) {
+    boost::filesystem::remove_all(other);
+    GTEST_SKIP() << "the temporary folder and /dev/shm are one file system";
+  }
+  const std::string content((3 << 20) + 7, 'n');
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const CopyWay& way : kCopyWays) {
+    SCOPED_TRACE(way.name);
+    const auto [from, to] = Folders(other, way.name, content);
+    EXPECT_TRUE(way.copy(from, to));
+    EXPECT_EQ(content.size(), boost::filesystem::file_size(to + "/file"));
+    EXPECT_TRUE(ReadFile(to + "/file") == content);
+    struct stat copied {};
+    stat((to + "/file").c_str(), &copied);
+    EXPECT_EQ(0640u & ~mask, copied.st_mode & 0777);  // the source's bits, as a plain copy has
+    EXPECT_EQ(std::vector<std::string>{"file"}, Entries(to));
+  }
+  boost::filesystem::remove_all(other);
+}
+
+TEST_F(EveryCopy, FailureHalfWayLeavesTheExistingFileAsItWas) {
+  std::vector<std::pair<std::string, std::string>> folders;
+  for (const CopyWay& way : kCopyWays) {
+    folders.push_back(Folders(dir_.path(), way.name, std::string(3 << 20, 'n')));
+  }
+  const std::string report = Testing::RunInChildProcess([&folders] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {1 << 20, 1 << 20};  // the copy fails after its first chunk
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string failures;
+    for (size_t i = 0; i < folders.size(); ++i) {
+      const CopyWay& way = kCopyWays[i];
+      const auto& [from, to] = folders[i];
+      if (way.copy(from, to) != way.resultOnFailure) failures += std::string(way.name) + " result; ";
+      if (ReadFile(to + "/file") != "old content") failures += std::string(way.name) + " target; ";
+      if (Entries(to) != std::vector<std::string>{"file"}) {
+        failures += std::string(way.name) + " left a partial copy; ";
+      }
+    }
+    return failures;
+  });
+  EXPECT_EQ("", report);
+}
+
+TEST_F(PlatformFileCopy, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+  WriteFile(dir_ / "source", "new");
+  WriteFile(dir_ / "named", "old");
+  boost::filesystem::create_symlink("named", dir_ / "link");
+  EXPECT_EQ(0, Copy("source", "link"));
+  EXPECT_TRUE(boost::filesystem::is_symlink(dir_ / "link"));
+  EXPECT_EQ("new", ReadFile(dir_ / "named"));
 }
 
 }  // namespace

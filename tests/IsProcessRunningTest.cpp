@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -137,6 +138,30 @@ TEST_F(ProcessDiscovery, TakesAnyBytesAndLongTextsAsQueries) {
   EXPECT_TRUE(IsProcessRunning(big + "ZvBytes.bin" + big, ""));
   EXPECT_FALSE(IsProcessRunning("ZvBytes.bin", big));
   EXPECT_FALSE(IsProcessRunning("\xC0\x80\xED\xA0\x80", "\xFF"));
+}
+
+TEST_F(ProcessDiscovery, FindsAProcessWhoseExecutableWasDeletedOrReplaced) {
+  // What happens to the executable after its process started.
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+      {"ZvDeleted.bin", [](const std::string& file) { unlink(file.c_str()); }},
+      {"ZvReplaced.bin",
+       [](const std::string& file) {
+         Testing::WriteFile(file + ".new", "#!/bin/sh\n");
+         rename((file + ".new").c_str(), file.c_str());
+       }},
+      {"ZvKept (deleted)", [](const std::string&) {}},  // a name that truly ends so
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    const std::string executable = Executable(name);
+    Helper helper(executable, name);
+    change(executable);
+    std::vector<std::string> paths;
+    std::vector<unsigned long> ids;
+    EXPECT_TRUE(IsProcessRunning(name, "600", paths, ids));
+    EXPECT_EQ(std::vector<std::string>{executable}, paths);
+    EXPECT_EQ(std::vector<unsigned long>{helper.id()}, ids);
+  }
 }
 
 int OpenDescriptors() {

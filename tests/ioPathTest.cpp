@@ -163,6 +163,18 @@ TEST(ioPathChanges, ChangeExtensionCopiesReplaceExtensionChangesInPlace) {
   EXPECT_EQ("dir", path.remove_filename().utf8string());
 }
 
+TEST(ioPathChanges, RemoveFilenameKeepsWhatParentPathKeeps) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/", ""},        {"//", ""},         {"///", ""},        {"////", ""},
+      {"//////", ""},   {"////a", "/"},     {"dir/file", "dir"}, {"dir//", "dir"},
+      {"file", ""},     {"//net/x", "//net/"},
+  };
+  for (const auto& [path, expected] : cases) {
+    ioPath changed(path);
+    EXPECT_EQ(expected, changed.remove_filename().utf8string()) << path;
+  }
+}
+
 class ioPathFiles : public ::testing::Test {
  protected:
   ioPath At(const std::string& relative) const { return ioPath(dir_ / relative); }

@@ -28,15 +28,22 @@ ioPath SafeCanonical(const ioPath& path) {
   }
 }
 
+// Paths from the system are built from their bytes: a folder whose name is not UTF-8 must not
+// make these answers throw.
+ioPath ExecutableDirOf(const std::string& executablePath) {
+  return SafeCanonical(ioPath(boost::filesystem::path(executablePath)).parent_path());
+}
+
 ioPath AppLocationsLinux::GetExecutableDir() const {
   // Worked out once: later moves of the executable or changes of folder do not change it.
-  static const ioPath dir = SafeCanonical(ioPath(platform::ExecutablePath()).parent_path());
+  static const ioPath dir = ExecutableDirOf(platform::ExecutablePath());
   return dir;
 }
 
 ioPath AppLocationsLinux::GetFontConfigPath() const {
   static const ioPath fileName("fonts.conf");
-  return SafeCanonical(ioPath(platform::CommonAppDataDir()) / ioPath("Zelvan") / fileName);
+  const ioPath shared(boost::filesystem::path(platform::CommonAppDataDir()));
+  return SafeCanonical(shared / ioPath("Zelvan") / fileName);
 }
 
 ioPath AppLocationsLinux::GetDataDir() const { return GetExecutableDir(); }

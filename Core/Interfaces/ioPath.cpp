@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/Interfaces/TextConversions.h"
+#include "Core/Interfaces/linux/FileCopy.h"
 
 namespace fs = boost::filesystem;
 
@@ -91,8 +92,10 @@ ioPath& ioPath::make_preferred() {
   return *this;
 }
 
+// The path library's remove_filename cuts the text where parent_path ends, except that from
+// four leading slashes on it lets std::out_of_range escape instead of giving the empty path.
 ioPath& ioPath::remove_filename() {
-  path_.remove_filename();
+  path_ = path_.parent_path();
   return *this;
 }
 
@@ -142,15 +145,11 @@ long long ioPath::last_write_time() const {
 
 long long ioPath::last_write_time(const ioPath& path) { return path.last_write_time(); }
 
+// The library's one file copy: it works across file systems and never leaves the target half
+// written.
 bool ioPath::copy_file(const ioPath& to) const {
-  boost::system::error_code error;
-  // Only regular files are copied: opening a pipe would wait for a writer forever.
-  if (!fs::is_regular_file(path_, error)) return false;
-  // Overwriting a file with itself would truncate it before a byte is read.
-  if (fs::equivalent(path_, to.path_, error)) return false;
-  error.clear();
-  fs::copy_file(path_, to.path_, fs::copy_options::overwrite_existing, error);
-  return !error;
+  return Core::platform::CopyFileWithProgress(path_.string(), to.path_.string(), nullptr,
+                                              nullptr) == 0;
 }
 
 bool ioPath::copy_file(const ioPath& from, const ioPath& to) { return from.copy_file(to); }

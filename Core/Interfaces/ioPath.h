@@ -127,7 +127,7 @@ class ZELVAN_API ioPath {
   /// Modification time in seconds since 1970-01-01 UTC; 0 on any error.
   long long last_write_time() const;
   static long long last_write_time(const ioPath& path);
-  /// Copies this file to `to`, overwriting it; false on any error.
+  /// Copies this file to `to`, overwriting it; false on any error, with `to` left as it was.
   bool copy_file(const ioPath& to) const;
   static bool copy_file(const ioPath& from, const ioPath& to);
   /// Moves this path to `to`; false on any error.

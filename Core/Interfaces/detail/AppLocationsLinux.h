@@ -2,6 +2,8 @@
 
 // The locations of a Linux process, and the canonical form they are given in.
 
+#include <string>
+
 #include "Core/Interfaces/AppLocations.h"
 
 namespace Zelvan {
@@ -11,6 +13,10 @@ namespace detail {
 /// The canonical form of `path` with preferred separators; `path` itself when that cannot be
 /// made, for instance because it does not exist.
 ioPath SafeCanonical(const ioPath& path);
+
+/// The canonical folder of the executable file at `executablePath`, whose bytes are taken as the
+/// system gave them, whatever their encoding.
+ioPath ExecutableDirOf(const std::string& executablePath);
 
 /// The answers of AppLocations::GetLocations.
 class AppLocationsLinux : public virtual AppLocations {

@@ -2,9 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "Core/Interfaces/linux/FileDescriptor.h"
@@ -16,11 +21,13 @@ namespace platform {
 namespace {
 
 const size_t kChunkBytes = 1 << 20;
+const mode_t kPermissionBits = 0777;
+const int kNameAttempts = 16;
 
 // Non-blocking opens, so that a pipe in the way fails instead of waiting for a peer.
-int OpenSource(const std::string& path) {
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-}
+const int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+int OpenSource(const std::string& path) { return open(path.c_str(), O_RDONLY | kOpenFlags); }
 
 bool CanFallBack(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
@@ -42,11 +49,16 @@ ssize_t ReadWriteChunk(int in, int out, std::vector<char>* buffer) {
   return got;
 }
 
+int Report(CopyProgressRoutine routine, unsigned long long size, unsigned long long transferred,
+           void* context) {
+  return routine != nullptr ? routine(size, transferred, context) : kCopyContinue;
+}
+
 // The errno of a failed copy, kCopyAborted when the routine stopped it, or 0.
 int CopyContents(int in, int out, unsigned long long size, CopyProgressRoutine routine,
                  void* context) {
   unsigned long long transferred = 0;
-  if (routine(size, transferred, context) == kCopyCancel) return kCopyAborted;
+  if (Report(routine, size, transferred, context) == kCopyCancel) return kCopyAborted;
   bool inKernel = true;
   std::vector<char> buffer;
   for (;;) {
@@ -66,7 +78,67 @@ int CopyContents(int in, int out, unsigned long long size, CopyProgressRoutine r
     }
     if (n == 0) return 0;
     transferred += static_cast<unsigned long long>(n);
-    if (routine(size, transferred, context) == kCopyCancel) return kCopyAborted;
+    if (Report(routine, size, transferred, context) == kCopyCancel) return kCopyAborted;
+  }
+}
+
+// Opening an existing destination for writing asks what overwriting it in place would: that it
+// may be written, that it is a regular file, that it is not the source. A link is followed, so
+// that the file it names is replaced and the link stays.
+int FindDestination(const std::string& to, const struct stat& source, std::string* destination) {
+  *destination = to;
+  const FileDescriptor existing(open(to.c_str(), O_WRONLY | kOpenFlags));
+  if (!existing.valid()) return errno == ENOENT ? 0 : errno;
+  struct stat status {};
+  if (fstat(existing.get(), &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return EINVAL;  // not ours to replace
+  if (status.st_dev == source.st_dev && status.st_ino == source.st_ino) return EINVAL;
+  struct stat link {};
+  if (lstat(to.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    const std::unique_ptr<char, decltype(&free)> target(realpath(to.c_str(), nullptr), free);
+    if (!target) return errno;
+    *destination = target.get();
+  }
+  return 0;
+}
+
+// A name beside `path` that this process has not used before.
+std::string TemporaryName(const std::string& path) {
+  static std::atomic<unsigned long> s_count{0};
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char name[80];
+  std::snprintf(name, sizeof(name), ".zelvan-copy-%ld-%lu-%lx", static_cast<long>(getpid()),
+                s_count.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
+  return folder + name;
+}
+
+// Creates the file that the copy is written to, beside the destination, with the source's
+// permission bits less the process's umask, as a plain copy makes a new file.
+int CreateTemporary(const std::string& destination, mode_t mode, std::string* temporary) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *temporary = TemporaryName(destination);
+    const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Copies and closes `out`: the error of either, or 0.
+int WriteAndClose(int in, FileDescriptor* out, unsigned long long size,
+                  CopyProgressRoutine routine, void* context) {
+  const int error = CopyContents(in, out->get(), size, routine, context);
+  const int closeError = out->Close();
+  return error != 0 ? error : closeError;
+}
+
+// Removes the file at `path` unless another has taken its place meanwhile.
+void RemoveIfSame(const std::string& path, const struct stat& own) {
+  struct stat now {};
+  if (lstat(path.c_str(), &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino) {
+    unlink(path.c_str());
   }
 }
 
@@ -74,30 +146,38 @@ int CopyContents(int in, int out, unsigned long long size, CopyProgressRoutine r
 
 int CopyFileWithProgress(const std::string& from, const std::string& to,
                          CopyProgressRoutine routine, void* context) {
-  FileDescriptor in(OpenSource(from));
+  const FileDescriptor in(OpenSource(from));
   if (!in.valid()) return errno;
   struct stat source {};
   if (fstat(in.get(), &source) != 0) return errno;
   if (S_ISDIR(source.st_mode)) return EISDIR;
   if (!S_ISREG(source.st_mode)) return EINVAL;
-  // Opening the source itself as the destination would truncate it.
-  struct stat existing {};
-  if (stat(to.c_str(), &existing) == 0 && existing.st_dev == source.st_dev &&
-      existing.st_ino == source.st_ino) {
-    return EINVAL;
-  }
-  FileDescriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                          source.st_mode & 0777));
-  if (!out.valid()) return errno;
-  struct stat destination {};
-  if (fstat(out.get(), &destination) != 0) return errno;
-  if (!S_ISREG(destination.st_mode)) return EINVAL;  // not ours to remove
+  if (to.empty()) return ENOENT;
+  if (to.back() == '/') return EISDIR;
+  const mode_t mode = source.st_mode & kPermissionBits;
+  const auto size = static_cast<unsigned long long>(source.st_size);
 
-  int error = CopyContents(in.get(), out.get(), static_cast<unsigned long long>(source.st_size),
-                           routine, context);
-  const int closeError = out.Close();
-  if (error == 0) error = closeError;
-  if (error != 0) unlink(to.c_str());
+  // Where nothing was, the copy is written in place: removing it on failure restores that.
+  FileDescriptor created(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode));
+  if (created.valid()) {
+    struct stat own {};
+    fstat(created.get(), &own);
+    const int error = WriteAndClose(in.get(), &created, size, routine, context);
+    if (error != 0) RemoveIfSame(to, own);
+    return error;
+  }
+  if (errno != EEXIST) return errno;
+
+  // Over an existing file, the copy is written under a name of its own and renamed over it only
+  // once whole, so that a failure leaves the file as it was.
+  std::string destination;
+  if (const int error = FindDestination(to, source, &destination)) return error;
+  std::string temporary;
+  FileDescriptor out(CreateTemporary(destination, mode, &temporary));
+  if (!out.valid()) return errno;
+  int error = WriteAndClose(in.get(), &out, size, routine, context);
+  if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
   return error;
 }
 

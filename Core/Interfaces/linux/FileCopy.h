@@ -19,9 +19,11 @@ constexpr int kCopyAborted = 1235;
 using CopyProgressRoutine = int (*)(unsigned long long totalSize, unsigned long long transferred,
                                     void* context);
 
-/// Copies the regular file `from` to `to`, overwriting it. Returns 0 on success, kCopyAborted
-/// when the routine answered kCopyCancel, otherwise the errno of the failure; a destination
-/// that was begun is removed on every failure.
+/// Copies the regular file `from` to `to`, replacing a regular file there (through a symbolic
+/// link, the file it names) only once the copy is whole; the copy has the source's permission
+/// bits less the umask. Returns 0 on success, kCopyAborted when the routine (which may be null)
+/// answered kCopyCancel, otherwise the errno of the failure; on every failure what was at `to`
+/// is left as it was and nothing of the copy remains.
 int CopyFileWithProgress(const std::string& from, const std::string& to,
                          CopyProgressRoutine routine, void* context);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,25 @@ unsigned long IdFromName(const char* name) {
   return id;
 }
 
+// What the kernel adds to the exe link of a process whose executable file was deleted or
+// replaced after it started; the process still runs that file.
+const char kDeletedMark[] = " (deleted)";
+
+// A file whose name truly ends in the mark is still there under that name: the link's own file.
+void RemoveDeletedMark(const char* link, std::string& path) {
+  const std::size_t markLength = sizeof(kDeletedMark) - 1;
+  if (path.size() <= markLength ||
+      path.compare(path.size() - markLength, markLength, kDeletedMark) != 0) {
+    return;
+  }
+  struct stat named {}, running {};
+  if (stat(path.c_str(), &named) == 0 && stat(link, &running) == 0 &&
+      named.st_dev == running.st_dev && named.st_ino == running.st_ino) {
+    return;
+  }
+  path.resize(path.size() - markLength);
+}
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -54,7 +74,10 @@ class ProcFileSystem final : public ProcessTable {
   }
 
   bool ReadImagePath(unsigned long id, std::string& path) const override {
-    return ReadSymbolicLink(ProcFile(id, "exe").text, path);
+    const ProcFile link(id, "exe");
+    if (!ReadSymbolicLink(link.text, path)) return false;
+    RemoveDeletedMark(link.text, path);
+    return true;
   }
 
   int ReadCommandLine(unsigned long id, std::string& commandLine,

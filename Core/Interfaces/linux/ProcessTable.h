@@ -21,8 +21,9 @@ class ProcessTable {
   /// Appends the ids of every running process, in the system's order; false when the list
   /// cannot be read.
   virtual bool ListIds(std::vector<unsigned long>& ids) const = 0;
-  /// The full path of the process's executable; false when it cannot be read, for instance
-  /// because the process has ended or has no executable.
+  /// The full path of the process's executable, also when that file has since been deleted or
+  /// replaced; false when it cannot be read, for instance because the process has ended or has
+  /// no executable.
   virtual bool ReadImagePath(unsigned long id, std::string& path) const = 0;
   /// The process's raw command line, each argument followed by a NUL; 0 on success, otherwise
   /// the error code, with `failed` naming the step.
