@@ -27,6 +27,21 @@ class ZELVAN_API ICacheReadLock {
 /// A key names its record folder by characters 0-1, 2-3 and 4 to the end; a key whose parts
 /// would lead out of the cache folder ("/", ".", "..", a NUL character) names no record:
 /// FindRecord finds nothing for it and PutRecord refuses it.
+///
+/// Below the cache folder no symbolic link is followed: a record reached through one, or whose
+/// file is one, is absent for FindRecord, and PutRecord and RemoveRecord leave it alone.
+///
+/// Read locks hold across threads and processes by this protocol, on advisory locks (flock) of
+/// the cached files themselves:
+/// - A reader opens the file, waits for a shared lock, then checks that the record's name still
+///   names the opened file (device and inode); if not, it looks again. So a lock handed out is
+///   always on the file the record's path names.
+/// - Whatever takes a file's name away (a removal, a put that replaces or moves a file) first
+///   takes the file's exclusive lock without waiting, checks that the name still names it, and
+///   unlinks or renames while holding that lock. A held read lock makes it fail.
+/// - A put moves its file in without replacing anything; a file that took the name meanwhile is
+///   replaced only under that file's exclusive lock. The moved file stays locked until stamped.
+/// A file the cache cannot open cannot be locked, so the cache never removes or replaces it.
 class ZELVAN_API FileCache {
  public:
   /// A record as FindRecord finds it.
@@ -65,7 +80,7 @@ class ZELVAN_API FileCache {
   bool RemoveRecord(const CacheRecord& record) const;
 
  private:
-  ioPath GetCachedPath(const std::string& key, bool create) const;
+  ioPath GetCachedPath(const std::string& key) const;
   bool RemoveFile(const ioPath& path) const;
   void CleanupFiles(unsigned long long sizeLimit);
 
