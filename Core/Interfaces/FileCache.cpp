@@ -99,16 +99,16 @@ Walk OpenBelow(const ioPath& root, const std::vector<std::string>& names, bool c
   }
   if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
   if (error != 0) ThrowFileSystemError("Cannot open the cache folder", root, error);
-  ioPath reached = root;
-  for (const std::string& name : names) {
-    reached /= ioPath(fs::path(name));
-    Folder child;
-    error = child.OpenChild(folder, name, create);
-    if (error == ELOOP) return Walk::kLink;
-    if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
-    if (error != 0) ThrowFileSystemError("Cannot open the cache folder", reached, error);
-    folder = std::move(child);
+  Folder below;
+  error = below.OpenBelow(folder, names, create);
+  if (error == ELOOP) return Walk::kLink;
+  if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
+  if (error != 0) {
+    ioPath reached = root;
+    for (const std::string& name : names) reached /= ioPath(fs::path(name));
+    ThrowFileSystemError("Cannot open the cache folder", reached, error);
   }
+  folder = std::move(below);
   return Walk::kOpened;
 }
 

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <utility>
@@ -75,38 +77,61 @@ int Folder::OpenChild(const Folder& parent, const std::string& name, bool create
   return (error == ENOTDIR || error == ELOOP) && IsLink(parent.fd_, name) ? ELOOP : error;
 }
 
-int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) const {
-  // The listing owns its descriptor, so it gets one of its own.
-  const int fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DIR* const listing = fdopendir(fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    close(fd);
+int Folder::OpenBelow(const Folder& parent, const std::vector<std::string>& names, bool create) {
+  CloseIfOpen(fd_);
+  std::string below = ".";
+  for (const std::string& name : names) below += "/" + name;
+  // One call when the kernel can refuse links on the whole way itself.
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  const long fd = syscall(SYS_openat2, parent.fd_, below.c_str(), &how, sizeof(how));
+  if (fd >= 0) {
+    fd_ = static_cast<int>(fd);
+    return 0;
+  }
+  const int error = errno;
+  if (error == ELOOP || error == ENOTDIR || error == EACCES || error == EXDEV ||
+      (error == ENOENT && !create)) {
     return error;
   }
-  int error = 0;
+  // Folders to make, or no such call: one folder at a time.
+  Folder reached;
+  const Folder* at = &parent;
+  for (const std::string& name : names) {
+    Folder child;
+    if (const int failed = child.OpenChild(*at, name, create)) return failed;
+    reached = std::move(child);
+    at = &reached;
+  }
+  fd_ = at == &parent ? fcntl(parent.fd_, F_DUPFD_CLOEXEC, 0) : std::exchange(reached.fd_, -1);
+  return fd_ >= 0 ? 0 : errno;
+}
+
+int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) const {
+  if (lseek(fd_, 0, SEEK_SET) < 0) return errno;
+  alignas(dirent64) char buffer[8192];
   std::size_t found = 0;
   while (found < most) {
-    errno = 0;
-    const dirent* const entry = readdir(listing);
-    if (entry == nullptr) {
-      error = errno;
-      break;
+    const ssize_t length = getdents64(fd_, buffer, sizeof(buffer));
+    if (length < 0) return errno;
+    if (length == 0) break;
+    for (ssize_t offset = 0; offset < length && found < most;) {
+      const dirent64* const entry = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat status {};
+        regular = StatusOf(fd_, name, status) && S_ISREG(status.st_mode);
+      }
+      if (!regular) continue;
+      names.push_back(name);
+      ++found;
     }
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat status {};
-      regular = StatusOf(fd_, name, status) && S_ISREG(status.st_mode);
-    }
-    if (!regular) continue;
-    names.push_back(name);
-    ++found;
   }
-  closedir(listing);
-  return error;
+  return 0;
 }
 
 long long Folder::ModificationTime(const std::string& name) const {

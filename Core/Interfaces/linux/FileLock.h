@@ -27,9 +27,10 @@ class Folder {
 
   /// Opens the folder at `path`, following links on the way: 0 or the errno.
   int Open(const std::string& path);
-  /// Opens the folder `name` in `parent`, first making it when `create` is set and it is
-  /// missing: 0, ELOOP when `name` is a symbolic link, or another errno (ENOENT, ENOTDIR, ...).
-  int OpenChild(const Folder& parent, const std::string& name, bool create);
+  /// Opens the folder that `names` lead to from `parent`, one folder name each, first making
+  /// missing ones when `create` is set: 0, ELOOP when one of them is a symbolic link, or another
+  /// errno (ENOENT, ENOTDIR, ...).
+  int OpenBelow(const Folder& parent, const std::vector<std::string>& names, bool create);
   /// Appends the names of the folder's regular files, in the order the file system lists them,
   /// at most `most` of them: 0 or the errno.
   int ListRegularFiles(std::vector<std::string>& names, std::size_t most) const;
@@ -38,6 +39,7 @@ class Folder {
 
  private:
   friend class FileLock;
+  int OpenChild(const Folder& parent, const std::string& name, bool create);
   friend int Rename(const Folder&, const std::string&, const Folder&, const std::string&, bool);
   friend int Unlink(const Folder&, const std::string&);
   int fd_ = -1;
