@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,7 +18,6 @@
 
 #include <boost/filesystem.hpp>
 
-#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -29,7 +27,6 @@ using namespace Zelvan;
 using namespace Zelvan::Core;
 using Zelvan::Testing::LogCapture;
 using Zelvan::Testing::ReadFile;
-using Zelvan::Testing::RunInChildProcess;
 using Zelvan::Testing::TempDir;
 using Zelvan::Testing::WriteFile;
 
@@ -187,6 +184,14 @@ TEST_F(FileCacheRecords, RemoveOfNoFileReportsNothingRemoved) {
   folder.path = ioPath(cacheDir_);
   EXPECT_TRUE(cache_.RemoveRecord(folder));
   EXPECT_TRUE(fs::is_directory(cacheDir_));
+  FileCache::CacheRecord outside;  // the cache removes nothing of the host's
+  outside.path = Source("host.bin");
+  EXPECT_TRUE(cache_.RemoveRecord(outside));
+  EXPECT_TRUE(outside.path.exists());
+  outside.path =
+      ioPath(cacheDir_ + "/../../" + fs::path(work_.path()).filename().string() + "/host.bin");
+  EXPECT_TRUE(cache_.RemoveRecord(outside));
+  EXPECT_TRUE(outside.path.exists());
 }
 
 TEST_F(FileCacheRecords, ShortKeys) {
@@ -274,13 +279,14 @@ TEST_F(FileCacheRecords, ReadLockOfAnotherProcessKeepsTheFile) {
   FileCache::CacheRecord record = cache_.FindRecord(key_);
   record.lock.reset();
   EXPECT_FALSE(cache_.PutRecord(key_, Source("other.bin"), 10));
+  EXPECT_FALSE(cache_.PutRecord(key_, Source("shared.bin", "new"), 10));  // the same name
   EXPECT_TRUE(cache_.RemoveRecord(record));
   {
     LogCapture log;
     FileCache cleaned(ioPath(cacheDir_), 0);
     EXPECT_EQ(1u, log.Messages(google::GLOG_WARNING).size());
   }
-  EXPECT_TRUE(record.path.exists());
+  EXPECT_EQ("content", ReadFile(record.path.utf8string()));
 
   ASSERT_EQ(1, write(release[1], "g", 1));
   int status = 0;
@@ -438,14 +444,31 @@ TEST(FileCacheAcrossProcesses, ReadLocksKeepTheirFilesUnderPutsAndRemovals) {
 
   const std::vector<std::function<std::string()>> roles = {
       reader, reader, reader, [&] { return putter(1); }, [&] { return putter(2); }, remover};
-  std::vector<std::future<std::string>> reports;
+  std::vector<std::pair<pid_t, int>> children;  // all forked by this one thread
   for (const auto& role : roles) {
-    reports.push_back(std::async(std::launch::async, [role] { return RunInChildProcess(role); }));
+    int report[2];
+    ASSERT_EQ(0, pipe(report));
+    const pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+      const std::string text = role();
+      const bool sent = write(report[1], text.data(), text.size()) == ssize_t(text.size());
+      _exit(sent ? 0 : 1);
+    }
+    close(report[1]);
+    children.emplace_back(child, report[0]);
   }
   long violations = 0;
   std::vector<long> counts;
-  for (auto& report : reports) {
-    std::istringstream text(report.get());
+  for (const auto& [child, report] : children) {
+    std::string received(64, '\0');
+    const ssize_t length = read(report, &received[0], received.size());
+    received.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    close(report);
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::istringstream text(received);
     long broken = -1, count = -1;
     text >> broken >> count;
     EXPECT_TRUE(text && broken >= 0) << text.str();

@@ -72,11 +72,13 @@ class ZELVAN_API FileCache {
   /// The record of the key, with a read lock on its file; the empty record when there is none.
   /// Throws std::out_of_range for a key shorter than 4 characters.
   CacheRecord FindRecord(const std::string& key) const;
-  /// Moves the file into the key's record, replacing the record's file, and stamps it with
-  /// `time`; false when `time` is 0, the file is missing or a step fails. Throws
+  /// Moves the regular file into the key's record, replacing the record's file, and stamps it
+  /// with `time`; false when `time` is 0, the file is missing or a step fails (a held file in the
+  /// way, a time the file system cannot hold). Throws
   /// std::out_of_range for a key shorter than 4 characters.
   bool PutRecord(const std::string& key, const ioPath& file, long long time) const;
-  /// Removes the record's file. Returns false when it was removed, true when it was not.
+  /// Removes the record's file, a regular file below the cache folder that no lock holds.
+  /// Returns false when it was removed, true when it was not.
   bool RemoveRecord(const CacheRecord& record) const;
 
  private:

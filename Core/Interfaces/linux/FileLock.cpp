@@ -197,9 +197,9 @@ int Unlink(const Folder& folder, const std::string& name) {
 
 int Rename(const Folder& from, const std::string& fromName, const Folder& to,
            const std::string& toName, bool replace) {
-  if (replace) return renameat(from.fd_, fromName.c_str(), to.fd_, toName.c_str()) == 0 ? 0 : errno;
-  if (renameat2(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+  if (renameat2(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), flags) == 0) return 0;
+  if (replace || (errno != EINVAL && errno != ENOSYS)) return errno;
   // A file system without the flag: a new link fails rather than replace, then the old goes.
   if (linkat(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), 0) != 0) return errno;
   if (unlinkat(from.fd_, fromName.c_str(), 0) == 0) return 0;
