@@ -1,12 +1,17 @@
 #include "Core/Interfaces/FileCache.h"
 
+#include <errno.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/system/error_code.hpp>
 #include <glog/logging.h>
 
-#include "Core/Interfaces/FileUtils.h"
 #include "Core/Interfaces/MD5.h"
 #include "Core/Interfaces/linux/FileLock.h"
 #include "Core/Interfaces/linux/FileTimes.h"
@@ -16,15 +21,28 @@ namespace Core {
 
 namespace {
 
+namespace fs = boost::filesystem;
+using platform::FileLock;
+using platform::Folder;
+using platform::LockResult;
+
+// How often a step looks again when a name changed hands between looking and locking.
+constexpr int kAttempts = 100;
+
 // Keeps the cached file in place while it lives; protects nothing when the file could not be
 // opened.
 class FileReadLock : public ICacheReadLock {
  public:
-  explicit FileReadLock(const ioPath& path) : lock_(path.utf8string()) {}
+  explicit FileReadLock(FileLock lock) : lock_(std::move(lock)) {}
 
  private:
-  platform::SharedFileLock lock_;
+  FileLock lock_;
 };
+
+[[noreturn]] void ThrowFileSystemError(const char* what, const ioPath& path, int error) {
+  throw fs::filesystem_error(what, fs::path(path.utf8string()),
+                             boost::system::error_code(error, boost::system::system_category()));
+}
 
 // A key's part is one plain folder name, so that no key reaches outside the cache folder.
 bool IsPlainFolderName(const std::string& part) {
@@ -32,8 +50,135 @@ bool IsPlainFolderName(const std::string& part) {
          part.find('\0') == std::string::npos;
 }
 
-bool IsRegularFile(const boost::filesystem::directory_entry& entry) {
-  return ioPath(entry.path()).is_regular_file();
+// The folder names of the key's record below the cache folder; false for a key whose parts
+// would lead out of it. Throws std::out_of_range for a key shorter than 4 characters.
+bool RecordFolderNames(const std::string& key, std::vector<std::string>& names) {
+  const std::string rest = key.substr(4);
+  const std::string second = key.substr(2, 2);
+  const std::string first = key.substr(0, 2);
+  if (!IsPlainFolderName(first) || !IsPlainFolderName(second) || !IsPlainFolderName(rest)) {
+    return false;
+  }
+  names = {first, second};
+  if (!rest.empty()) names.push_back(rest);
+  return true;
+}
+
+// The names that lead from `root` down to `path`, when the path's text lies below the root's.
+bool NamesBelow(const ioPath& root, const ioPath& path, std::vector<std::string>& names) {
+  const auto elements = [](const ioPath& of) {
+    std::vector<std::string> kept;
+    for (const fs::path& element : fs::path(of.utf8string())) {
+      if (element != ".") kept.push_back(element.string());
+    }
+    return kept;
+  };
+  const std::vector<std::string> above = elements(root);
+  std::vector<std::string> all = elements(path);
+  if (all.size() <= above.size() || !std::equal(above.begin(), above.end(), all.begin())) {
+    return false;
+  }
+  names.assign(all.begin() + static_cast<std::ptrdiff_t>(above.size()), all.end());
+  for (const std::string& name : names) {
+    if (name == ".." || name.find('/') != std::string::npos) return false;
+  }
+  return true;
+}
+
+enum class Walk { kOpened, kAbsent, kLink };
+
+// Opens the folder `names` leads to below `root` without following a link on the way, making
+// missing folders when `create` is set. Throws filesystem_error for a folder that cannot be
+// opened or made.
+Walk OpenBelow(const ioPath& root, const std::vector<std::string>& names, bool create,
+               Folder& folder) {
+  int error = folder.Open(root.utf8string());
+  if (error == ENOENT && create) {
+    ioPath::create_directories(root);
+    error = folder.Open(root.utf8string());
+  }
+  if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
+  if (error != 0) ThrowFileSystemError("Cannot open the cache folder", root, error);
+  Folder below;
+  error = below.OpenBelow(folder, names, create);
+  if (error == ELOOP) return Walk::kLink;
+  if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
+  if (error != 0) {
+    ioPath reached = root;
+    for (const std::string& name : names) reached /= ioPath(fs::path(name));
+    ThrowFileSystemError("Cannot open the cache folder", reached, error);
+  }
+  folder = std::move(below);
+  return Walk::kOpened;
+}
+
+// Opens the key's record folder below `root`, as OpenBelow does.
+Walk OpenRecordFolder(const ioPath& root, const std::string& key, bool create, Folder& folder) {
+  std::vector<std::string> names;
+  if (!RecordFolderNames(key, names)) return Walk::kAbsent;
+  return OpenBelow(root, names, create, folder);
+}
+
+// The names of the folder's regular files, in listing order; throws when it cannot be listed.
+std::vector<std::string> RegularFiles(const Folder& folder, const ioPath& path, std::size_t most) {
+  std::vector<std::string> names;
+  if (const int error = folder.ListRegularFiles(names, most)) {
+    ThrowFileSystemError("Cannot list the cache folder", path, error);
+  }
+  return names;
+}
+
+// Takes the lock, looking again while the name changes hands.
+LockResult TakeLock(FileLock& lock, const Folder& folder, const std::string& name,
+                    FileLock::Kind kind) {
+  LockResult result = LockResult::kChanged;
+  for (int attempt = 0; attempt < kAttempts && result == LockResult::kChanged; ++attempt) {
+    result = lock.Take(folder, name, kind);
+  }
+  return result;
+}
+
+// Removes the regular file `name` unless someone holds a lock on it. The name is unlinked while
+// the exclusive lock is held, so no reader can have locked what it names meanwhile.
+bool RemoveUnlessLocked(const Folder& folder, const std::string& name) {
+  FileLock lock;
+  return TakeLock(lock, folder, name, FileLock::Kind::kExclusive) == LockResult::kHeld &&
+         platform::Unlink(folder, name) == 0;
+}
+
+// Moves the locked file `name` from `from` into `to` under the same name. A file that took the
+// name meanwhile is replaced only under its exclusive lock.
+bool MoveIn(const Folder& from, const std::string& name, const Folder& to) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int error = platform::Rename(from, name, to, name, false);
+    if (error != EEXIST) return error == 0;
+    FileLock there;
+    switch (there.Take(to, name, FileLock::Kind::kExclusive)) {
+      case LockResult::kHeld:
+        return platform::Rename(from, name, to, name, true) == 0;
+      case LockResult::kChanged:
+      case LockResult::kMissing:
+        continue;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+// Sets both times of the locked file and reads them back: a file system that cannot hold the
+// time keeps another one silently. On failure the file keeps its own times.
+bool Stamp(const FileLock& file, long long time) {
+  platform::FileTimes own;
+  if (!platform::ReadFileTimes(file.fd(), own)) return false;
+  if (!platform::WriteFileTimes(file.fd(), platform::FileTimes::At(time))) return false;
+  platform::FileTimes kept;
+  if (platform::ReadFileTimes(file.fd(), kept) && kept.modificationSeconds == time &&
+      kept.modificationNanoseconds == 0) {
+    return true;
+  }
+  platform::WriteFileTimes(file.fd(), own);
+  return false;
 }
 
 }  // namespace
@@ -65,56 +210,82 @@ std::string FileCache::MakeCacheKey(const std::string& text) { return MD5(text).
 FileCache::CacheRecord FileCache::FindRecord(const std::string& key) const {
   CacheRecord record;
   record.key = key;
-  const ioPath folder = GetCachedPath(key, false);
-  if (!folder.empty() && folder.exists()) {
-    const boost::filesystem::directory_iterator end;
-    const auto found = std::find_if(folder.iterator(), end, IsRegularFile);
-    if (found != end) record.path = ioPath(found->path());
+  const ioPath folderPath = GetCachedPath(key);
+  Folder folder;
+  if (folderPath.empty() || OpenRecordFolder(directory, key, false, folder) != Walk::kOpened) {
+    return record;
   }
-  if (!record.path.empty() && record.path.exists()) {
-    record.lock = std::make_shared<FileReadLock>(record.path);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::vector<std::string> files = RegularFiles(folder, folderPath, 1);
+    if (files.empty()) return record;
+    const std::string& name = files.front();
+    FileLock lock;
+    const LockResult result = lock.Take(folder, name, FileLock::Kind::kShared);
+    if (result != LockResult::kHeld && result != LockResult::kUnopenable) continue;
+    record.path = folderPath / ioPath(fs::path(name));
+    record.time = result == LockResult::kHeld ? lock.ModificationTime()
+                                              : folder.ModificationTime(name);
+    record.lock = std::make_shared<FileReadLock>(std::move(lock));
+    return record;
   }
-  record.time = record.path.last_write_time();
   return record;
 }
 
 bool FileCache::PutRecord(const std::string& key, const ioPath& file, long long time) const {
   if (time == 0) return false;
   if (!file.exists()) return false;
-  const ioPath folder = GetCachedPath(key, true);
-  if (folder.empty()) return false;
-  const boost::filesystem::directory_iterator end;
-  for (auto it = folder.iterator(); it != end; ++it) {
-    // Putting a record's own file again must not remove it first.
-    boost::system::error_code error;
-    if (!IsRegularFile(*it) || boost::filesystem::equivalent(it->path(), file.utf8string(), error)) {
-      continue;
-    }
-    if (!RemoveFile(ioPath(it->path()))) return false;
+  const ioPath folderPath = GetCachedPath(key);
+  Folder folder;
+  if (folderPath.empty() || OpenRecordFolder(directory, key, true, folder) != Walk::kOpened) {
+    return false;
   }
-  const ioPath target = folder / file.filename();
-  if (!file.rename(target)) return false;
-  return platform::SetFileTimes(target.utf8string(), time);
+  const ioPath parent = file.parent_path();
+  Folder from;
+  if (from.Open(parent.empty() ? "." : parent.utf8string()) != 0) return false;
+  const std::string name = file.filename().utf8string();
+
+  // The source is held exclusively while it moves, as it may be another record's file. The
+  // record's own file, put again, stays where it is: a shared hold suffices to stamp it.
+  FileLock source;
+  LockResult held = TakeLock(source, from, name, FileLock::Kind::kExclusive);
+  const bool busy = held == LockResult::kBusy;
+  if (busy) held = TakeLock(source, from, name, FileLock::Kind::kShared);
+  if (held != LockResult::kHeld) return false;
+  const bool inPlace = source.IsNamedBy(folder, name);
+  if (busy && !inPlace) return false;
+
+  for (const std::string& old : RegularFiles(folder, folderPath, SIZE_MAX)) {
+    if (!source.IsNamedBy(folder, old) && !RemoveUnlessLocked(folder, old)) return false;
+  }
+  if (!inPlace && !MoveIn(from, name, folder)) return false;
+  return Stamp(source, time);
 }
 
 bool FileCache::RemoveRecord(const CacheRecord& record) const { return !RemoveFile(record.path); }
 
-// An empty path for a key whose parts would lead out of the cache folder.
-ioPath FileCache::GetCachedPath(const std::string& key, bool create) const {
-  const std::string rest = key.substr(4);
-  const std::string second = key.substr(2, 2);
-  const std::string first = key.substr(0, 2);
-  if (!IsPlainFolderName(first) || !IsPlainFolderName(second) || !IsPlainFolderName(rest)) {
-    return ioPath();
-  }
-  const ioPath folder = directory / ioPath(first) / ioPath(second) / ioPath(rest);
-  if (create && !folder.exists()) ioPath::create_directories(folder);
+// The record folder's path; empty for a key whose parts would lead out of the cache folder.
+ioPath FileCache::GetCachedPath(const std::string& key) const {
+  std::vector<std::string> names;
+  if (!RecordFolderNames(key, names)) return ioPath();
+  ioPath folder = directory;
+  for (const std::string& name : names) folder /= ioPath(name);
   return folder;
 }
 
-// Any holder of a read lock, in any process, keeps the file in place.
+// Only a regular file below the cache folder, reached without following a link, that nobody
+// holds a lock on.
 bool FileCache::RemoveFile(const ioPath& path) const {
-  return platform::RemoveUnlessLocked(path.utf8string(), [&path] { return Core::RemoveFile(path); });
+  std::vector<std::string> names;
+  if (!NamesBelow(directory, path, names)) return false;
+  const std::string name = names.back();
+  names.pop_back();
+  Folder folder;
+  try {
+    if (OpenBelow(directory, names, false, folder) != Walk::kOpened) return false;
+  } catch (const fs::filesystem_error&) {
+    return false;
+  }
+  return RemoveUnlessLocked(folder, name);
 }
 
 void FileCache::CleanupFiles(unsigned long long sizeLimit) {
@@ -122,7 +293,7 @@ void FileCache::CleanupFiles(unsigned long long sizeLimit) {
   std::vector<ioPath> files;
   const boost::filesystem::recursive_directory_iterator end;
   for (auto it = directory.recursive_iterator(); it != end; ++it) {
-    if (!IsRegularFile(*it)) continue;
+    if (it->symlink_status().type() != fs::regular_file) continue;
     files.emplace_back(it->path());
     total += files.back().file_size();
   }

@@ -27,6 +27,21 @@ class ZELVAN_API ICacheReadLock {
 /// A key names its record folder by characters 0-1, 2-3 and 4 to the end; a key whose parts
 /// would lead out of the cache folder ("/", ".", "..", a NUL character) names no record:
 /// FindRecord finds nothing for it and PutRecord refuses it.
+///
+/// Below the cache folder no symbolic link is followed: a record reached through one, or whose
+/// file is one, is absent for FindRecord, and PutRecord and RemoveRecord leave it alone.
+///
+/// Read locks hold across threads and processes by this protocol, on advisory locks (flock) of
+/// the cached files themselves:
+/// - A reader opens the file, waits for a shared lock, then checks that the record's name still
+///   names the opened file (device and inode); if not, it looks again. So a lock handed out is
+///   always on the file the record's path names.
+/// - Whatever takes a file's name away (a removal, a put that replaces or moves a file) first
+///   takes the file's exclusive lock without waiting, checks that the name still names it, and
+///   unlinks or renames while holding that lock. A held read lock makes it fail.
+/// - A put moves its file in without replacing anything; a file that took the name meanwhile is
+///   replaced only under that file's exclusive lock. The moved file stays locked until stamped.
+/// A file the cache cannot open cannot be locked, so the cache never removes or replaces it.
 class ZELVAN_API FileCache {
  public:
   /// A record as FindRecord finds it.
@@ -57,15 +72,17 @@ class ZELVAN_API FileCache {
   /// The record of the key, with a read lock on its file; the empty record when there is none.
   /// Throws std::out_of_range for a key shorter than 4 characters.
   CacheRecord FindRecord(const std::string& key) const;
-  /// Moves the file into the key's record, replacing the record's file, and stamps it with
-  /// `time`; false when `time` is 0, the file is missing or a step fails. Throws
+  /// Moves the regular file into the key's record, replacing the record's file, and stamps it
+  /// with `time`; false when `time` is 0, the file is missing or a step fails (a held file in the
+  /// way, a time the file system cannot hold). Throws
   /// std::out_of_range for a key shorter than 4 characters.
   bool PutRecord(const std::string& key, const ioPath& file, long long time) const;
-  /// Removes the record's file. Returns false when it was removed, true when it was not.
+  /// Removes the record's file, a regular file below the cache folder that no lock holds.
+  /// Returns false when it was removed, true when it was not.
   bool RemoveRecord(const CacheRecord& record) const;
 
  private:
-  ioPath GetCachedPath(const std::string& key, bool create) const;
+  ioPath GetCachedPath(const std::string& key) const;
   bool RemoveFile(const ioPath& path) const;
   void CleanupFiles(unsigned long long sizeLimit);
 

@@ -1,10 +1,16 @@
 #include "Core/Interfaces/linux/FileLock.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "Core/Interfaces/linux/FileDescriptor.h"
 
@@ -14,44 +20,192 @@ namespace platform {
 
 namespace {
 
-int OpenForLock(const std::string& path) {
-  // Non-blocking open, so that a pipe in the way cannot hold the caller up.
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-}
-
-int Lock(int fd, int operation) {
+int Retried(int (*call)(int, int), int fd, int operation) {
   int result;
   do {
-    result = flock(fd, operation);
+    result = call(fd, operation);
   } while (result != 0 && errno == EINTR);
   return result;
 }
 
-// Whether `path` still names the open file: a lock on a file that was replaced meanwhile
-// protects nothing.
-bool StillNamedBy(int fd, const std::string& path) {
-  struct stat opened {}, named {};
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+// The entry itself, a symbolic link not followed.
+bool StatusOf(int folder, const std::string& name, struct stat& status) {
+  return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool IsLink(int folder, const std::string& name) {
+  struct stat status {};
+  return StatusOf(folder, name, status) && S_ISLNK(status.st_mode);
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
 }  // namespace
 
-SharedFileLock::SharedFileLock(const std::string& path) {
-  FileDescriptor file(OpenForLock(path));
-  if (file.valid() && Lock(file.get(), LOCK_SH) == 0 && StillNamedBy(file.get(), path)) {
-    fd_ = file.release();
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    CloseIfOpen(fd_);
+    fd_ = std::exchange(other.fd_, -1);
   }
+  return *this;
 }
 
-SharedFileLock::~SharedFileLock() {
-  if (fd_ >= 0) close(fd_);
+Folder::~Folder() { CloseIfOpen(fd_); }
+
+int Folder::Open(const std::string& path) {
+  CloseIfOpen(fd_);
+  fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_ >= 0 ? 0 : errno;
 }
 
-bool RemoveUnlessLocked(const std::string& path, const std::function<bool()>& remove) {
-  const FileDescriptor file(OpenForLock(path));
-  if (!file.valid()) return remove();
-  return Lock(file.get(), LOCK_EX | LOCK_NB) == 0 && StillNamedBy(file.get(), path) && remove();
+int Folder::OpenChild(const Folder& parent, const std::string& name, bool create) {
+  CloseIfOpen(fd_);
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  fd_ = openat(parent.fd_, name.c_str(), flags);
+  if (fd_ < 0 && errno == ENOENT && create) {
+    if (mkdirat(parent.fd_, name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    fd_ = openat(parent.fd_, name.c_str(), flags);
+  }
+  if (fd_ >= 0) return 0;
+  const int error = errno;
+  // With O_DIRECTORY a link answers ENOTDIR, like a file.
+  return (error == ENOTDIR || error == ELOOP) && IsLink(parent.fd_, name) ? ELOOP : error;
+}
+
+int Folder::OpenBelow(const Folder& parent, const std::vector<std::string>& names, bool create) {
+  CloseIfOpen(fd_);
+  std::string below = ".";
+  for (const std::string& name : names) below += "/" + name;
+  // One call when the kernel can refuse links on the whole way itself.
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  const long fd = syscall(SYS_openat2, parent.fd_, below.c_str(), &how, sizeof(how));
+  if (fd >= 0) {
+    fd_ = static_cast<int>(fd);
+    return 0;
+  }
+  const int error = errno;
+  if (error == ELOOP || error == ENOTDIR || error == EACCES || error == EXDEV ||
+      (error == ENOENT && !create)) {
+    return error;
+  }
+  // Folders to make, or no such call: one folder at a time.
+  Folder reached;
+  const Folder* at = &parent;
+  for (const std::string& name : names) {
+    Folder child;
+    if (const int failed = child.OpenChild(*at, name, create)) return failed;
+    reached = std::move(child);
+    at = &reached;
+  }
+  fd_ = at == &parent ? fcntl(parent.fd_, F_DUPFD_CLOEXEC, 0) : std::exchange(reached.fd_, -1);
+  return fd_ >= 0 ? 0 : errno;
+}
+
+int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) const {
+  if (lseek(fd_, 0, SEEK_SET) < 0) return errno;
+  alignas(dirent64) char buffer[8192];
+  std::size_t found = 0;
+  while (found < most) {
+    const ssize_t length = getdents64(fd_, buffer, sizeof(buffer));
+    if (length < 0) return errno;
+    if (length == 0) break;
+    for (ssize_t offset = 0; offset < length && found < most;) {
+      const dirent64* const entry = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += entry->d_reclen;
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat status {};
+        regular = StatusOf(fd_, name, status) && S_ISREG(status.st_mode);
+      }
+      if (!regular) continue;
+      names.push_back(name);
+      ++found;
+    }
+  }
+  return 0;
+}
+
+long long Folder::ModificationTime(const std::string& name) const {
+  struct stat status {};
+  return StatusOf(fd_, name, status) && S_ISREG(status.st_mode) ? status.st_mtime : 0;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      modified_(other.modified_) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    modified_ = other.modified_;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { Release(); }
+
+void FileLock::Release() { CloseIfOpen(fd_); }
+
+LockResult FileLock::Take(const Folder& folder, const std::string& name, Kind kind) {
+  Release();
+  // Non-blocking open, so that a pipe under the name cannot hold the caller up.
+  FileDescriptor file(
+      openat(folder.fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT) return LockResult::kMissing;
+    return errno == ELOOP ? LockResult::kNotRegular : LockResult::kUnopenable;
+  }
+  const int operation = kind == Kind::kShared ? LOCK_SH : LOCK_EX | LOCK_NB;
+  if (Retried(flock, file.get(), operation) != 0) {
+    return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnopenable;
+  }
+  struct stat opened {};
+  if (fstat(file.get(), &opened) != 0) return LockResult::kUnopenable;
+  if (!S_ISREG(opened.st_mode)) return LockResult::kNotRegular;
+  device_ = opened.st_dev;
+  inode_ = opened.st_ino;
+  modified_ = opened.st_mtime;
+  fd_ = file.release();
+  if (IsNamedBy(folder, name)) return LockResult::kHeld;
+  Release();
+  return LockResult::kChanged;
+}
+
+bool FileLock::IsNamedBy(const Folder& folder, const std::string& name) const {
+  struct stat named {};
+  return fd_ >= 0 && StatusOf(folder.fd_, name, named) && named.st_dev == device_ &&
+         named.st_ino == inode_;
+}
+
+int Unlink(const Folder& folder, const std::string& name) {
+  return unlinkat(folder.fd_, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int Rename(const Folder& from, const std::string& fromName, const Folder& to,
+           const std::string& toName, bool replace) {
+  const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
+  if (renameat2(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), flags) == 0) return 0;
+  if (replace || (errno != EINVAL && errno != ENOSYS)) return errno;
+  // A file system without the flag: a new link fails rather than replace, then the old goes.
+  if (linkat(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), 0) != 0) return errno;
+  if (unlinkat(from.fd_, fromName.c_str(), 0) == 0) return 0;
+  const int error = errno;
+  unlinkat(to.fd_, toName.c_str(), 0);
+  return error;
 }
 
 }  // namespace platform

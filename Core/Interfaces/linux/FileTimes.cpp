@@ -1,16 +1,25 @@
 #include "Core/Interfaces/linux/FileTimes.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace Zelvan {
 namespace Core {
 namespace platform {
 
-bool SetFileTimes(const std::string& path, long long seconds) {
-  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
-                                     {static_cast<time_t>(seconds), 0}};
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+bool ReadFileTimes(int fd, FileTimes& times) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return false;
+  times = {status.st_atim.tv_sec, status.st_atim.tv_nsec, status.st_mtim.tv_sec,
+           status.st_mtim.tv_nsec};
+  return true;
+}
+
+bool WriteFileTimes(int fd, const FileTimes& times) {
+  const struct timespec both[2] = {
+      {static_cast<time_t>(times.accessSeconds), static_cast<long>(times.accessNanoseconds)},
+      {static_cast<time_t>(times.modificationSeconds),
+       static_cast<long>(times.modificationNanoseconds)}};
+  return futimens(fd, both) == 0;
 }
 
 }  // namespace platform
