@@ -110,13 +110,15 @@ Property::Property(Property&& other)
 }
 
 // Each node's children are unlinked onto one list, and every node is destroyed from its front
-// without children of its own: a tree of any depth costs no stack per level, and no memory.
+// without children of its own: a tree of any depth costs no stack per level and no allocation.
+// A node's children go right behind it, so nodes go in the order they were built in.
 Property::~Property() {
   if (children.empty()) return;
   Children pending;
   pending.splice(pending.end(), children);
   while (!pending.empty()) {
-    pending.splice(pending.end(), pending.front().children);
+    const iterator first = pending.begin();
+    pending.splice(std::next(first), first->children);
     pending.pop_front();
   }
 }
@@ -639,9 +641,10 @@ bool Property::operator==(const Property& other) const {
     case PropertyTypes::Array: break;
   }
   if (children.size() != other.children.size() || name != other.name) return false;
-  // Once counts and names match, both child lists are copied before any pair is compared, and
-  // the copies read every value below. An equal result has read them all; an unequal one may
-  // have stopped early, so the rest are read then.
+  // Once counts and names match, the answer is that of comparing deep copies of both child
+  // lists, whose making reads every value below: a moved-from scalar anywhere there throws
+  // bad_any_cast. An equal answer has read every value; an unequal one may have stopped early,
+  // so the rest are read then.
   const bool equal = ArraysEqual(*this, other);
   if (!equal) {
     ReadValuesBelow(*this);
