@@ -146,4 +146,41 @@ TEST(PropertyComparison, MovedFromScalarsThrowThroughEveryLevel) {
   EXPECT_THROW((void)(a == b), boost::bad_any_cast);
 }
 
+// `tree` with the scalar at `path` moved out: a bare value of its old type, with no name.
+Property WithMovedFromScalar(Property tree, const std::string& path) {
+  Property taken(std::move(tree.ChildByPath(path)));
+  return tree;
+}
+
+// Equal counts and names at the top mean both subtrees are read whole before any pair counts,
+// so a moved-from scalar anywhere below throws, whatever the pairs would have answered.
+TEST(PropertyComparison, MovedFromScalarBelowMatchingArraysThrowsBeforeAnyPairAnswers) {
+  struct Case {
+    const char* what;
+    Property a, b;
+  };
+  const Case cases[] = {
+      {"paired with a child of another type",
+       WithMovedFromScalar(ArrayOf("p", {{"x", V(1)}}), "x"),
+       ArrayOf("p", {{"x", Property("", "1")}})},
+      {"after an unequal pair",
+       WithMovedFromScalar(ArrayOf("p", {{"a", V(1)}, {"z", ArrayOf("z", {{"y", V(1)}})}}), "z/y"),
+       ArrayOf("p", {{"a", V(2)}, {"z", ArrayOf("z", {{"y", V(1)}})}})},
+      {"inside an Array whose count differs",
+       WithMovedFromScalar(ArrayOf("p", {{"q", ArrayOf("q", {{"r", V(1)}, {"s", V(1)}})}}), "q/r"),
+       ArrayOf("p", {{"q", ArrayOf("q", {{"r", V(1)}})}})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THROW((void)(c.a == c.b), boost::bad_any_cast) << c.what;
+    EXPECT_THROW((void)(c.b == c.a), boost::bad_any_cast) << c.what;
+    EXPECT_THROW((void)(c.a != c.b), boost::bad_any_cast) << c.what;
+  }
+}
+
+TEST(PropertyComparison, MovedFromScalarIsNotReadWhenCountsOrNamesDiffer) {
+  const Property moved = WithMovedFromScalar(ArrayOf("p", {{"x", V(1)}}), "x");
+  EXPECT_FALSE(moved == ArrayOf("p", {{"x", V(1)}, {"y", V(2)}}));
+  EXPECT_FALSE(moved == ArrayOf("q", {{"x", V(1)}}));
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -83,6 +86,69 @@ TEST(PropertyPrinting, EmptyAndChildlessArray) {
 TEST(PropertyPrinting, NegativeIndentWritesNoTabs) {
   EXPECT_EQ("v: 1", Print(Property("v", 1), -3, true, false));
   EXPECT_EQ("root: Array\na: 1\nb: Array\n\tc: x\n\n", Print(NestedTree(), -1, true, false));
+}
+
+// Keeps what is written with each run of tabs as its length in angle brackets, so that
+// indents of billions of tabs can be checked without holding them.
+class TabRunRecorder : public std::streambuf {
+ public:
+  std::string Text() {
+    EndRun();
+    return text;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    static const std::string tabs(4096, '\t');
+    for (std::streamsize done = 0; done < n;) {
+      const std::streamsize piece =
+          std::min<std::streamsize>(n - done, static_cast<std::streamsize>(tabs.size()));
+      if (std::memcmp(s + done, tabs.data(), static_cast<size_t>(piece)) == 0) {
+        run += piece;
+      } else {
+        for (std::streamsize i = 0; i < piece; ++i) Put(s[done + i]);
+      }
+      done += piece;
+    }
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) Put(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  void Put(char c) {
+    if (c == '\t') {
+      ++run;
+      return;
+    }
+    EndRun();
+    text += c;
+  }
+  void EndRun() {
+    if (run > 0) text += "<" + std::to_string(run) + ">";
+    run = 0;
+  }
+  std::string text;
+  long long run = 0;
+};
+
+TEST(PropertyPrinting, IndentStopsGrowingAtTheLargestInt) {
+  TabRunRecorder buffer;
+  std::ostream out(&buffer);
+  PrintCorePropertyValue(NestedTree(), INT_MAX - 1, out, true, true);
+  const std::string most = "<" + std::to_string(INT_MAX) + ">";
+  EXPECT_EQ("<" + std::to_string(INT_MAX - 1) + ">root: Array\n" + most + "a: 1\n" + most +
+                "b: Array\n" + most + "c: x\n\n\n",
+            buffer.Text());
+}
+
+TEST(PropertyPrinting, IndentKeepsTheStreamsWidthForTheFirstTab) {
+  std::ostringstream out;
+  out << std::setfill('.') << std::setw(3);
+  PrintCorePropertyValue(Property("v", 1), 2, out, true, false);
+  EXPECT_EQ("..\t\tv: 1", out.str());
 }
 
 TEST(PropertyPrinting, MovedFromScalarThrowsAfterItsName) {

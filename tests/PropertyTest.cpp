@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <pthread.h>
 #include <vector>
 
 #include "Core/Interfaces/Property.h"
@@ -296,6 +298,50 @@ TEST(PropertyLifetime, DerivedClassesAreDestroyedThroughThePropertyPointer) {
   Property* p = new Tracked(&destroyed);
   delete p;
   EXPECT_TRUE(destroyed);
+}
+
+// A chain `depth` Arrays deep, each level also holding a scalar, built without recursion.
+std::unique_ptr<Property> DeepChain(int depth) {
+  auto root = std::make_unique<Property>("root");
+  Property* last = root.get();
+  for (int level = 0; level < depth; ++level) {
+    last->SetChild("leaf", level);
+    last = &last->AddNamed(Property("next"));
+  }
+  return root;
+}
+
+// Runs `work` on a thread whose stack is far too small for one frame per level of a deep tree.
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(0, pthread_attr_init(&attributes));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 256 * 1024));
+  pthread_t thread;
+  const auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(0, pthread_create(&thread, &attributes, run,
+                              const_cast<std::function<void()>*>(&work)));
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(0, pthread_join(thread, nullptr));
+}
+
+TEST(PropertyLifetime, DroppingAVeryDeepTreeNeedsNoStackPerLevel) {
+  const std::pair<const char*, std::function<void(std::unique_ptr<Property>&)>> drops[] = {
+      {"destructor", [](std::unique_ptr<Property>& p) { p.reset(); }},
+      {"RemoveAll", [](std::unique_ptr<Property>& p) { p->RemoveAll(); }},
+      {"Empty", [](std::unique_ptr<Property>& p) { p->Empty(); }},
+      {"scalar assignment", [](std::unique_ptr<Property>& p) { *p = 5; }},
+      {"assignment", [](std::unique_ptr<Property>& p) { *p = Property("other"); }},
+  };
+  for (const auto& drop : drops) {
+    std::unique_ptr<Property> tree = DeepChain(100000);
+    RunOnSmallStack([&] { drop.second(tree); });
+    if (tree && tree->Type() == PropertyTypes::Array) {
+      EXPECT_EQ(0u, tree->Count()) << drop.first;
+    }
+  }
 }
 
 }  // namespace

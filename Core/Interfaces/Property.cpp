@@ -109,7 +109,19 @@ Property::Property(Property&& other)
   other.children.clear();
 }
 
-Property::~Property() = default;
+// Each node's children are unlinked onto one list, and every node is destroyed from its front
+// without children of its own: a tree of any depth costs no stack per level and no allocation.
+// A node's children go right behind it, so nodes go in the order they were built in.
+Property::~Property() {
+  if (children.empty()) return;
+  Children pending;
+  pending.splice(pending.end(), children);
+  while (!pending.empty()) {
+    const iterator first = pending.begin();
+    pending.splice(std::next(first), first->children);
+    pending.pop_front();
+  }
+}
 
 Property& Property::operator=(Property&& other) {
   Swap(other);
@@ -530,10 +542,10 @@ void Property::DifferentTypeError(PropertyTypes otherType) const {
 }
 
 namespace {
-std::vector<const Property*> SortedByName(const Property::Children& children) {
+std::vector<const Property*> SortedByName(const Property& array) {
   std::vector<const Property*> sorted;
-  sorted.reserve(children.size());
-  for (const Property& child : children) sorted.push_back(&child);
+  sorted.reserve(array.Count());
+  for (const Property& child : array) sorted.push_back(&child);
   std::sort(sorted.begin(), sorted.end(),
             [](const Property* a, const Property* b) { return a->Name() < b->Name(); });
   return sorted;
@@ -541,7 +553,7 @@ std::vector<const Property*> SortedByName(const Property::Children& children) {
 
 // Lists of equal length whose names already stand in the same order pair up as sorting both
 // would pair them, so they need no sort.
-bool SameNamesInOrder(const Property::Children& a, const Property::Children& b) {
+bool SameNamesInOrder(const Property& a, const Property& b) {
   Property::const_iterator j = b.begin();
   for (const Property& child : a) {
     if (child.Name() != j->Name()) return false;
@@ -550,12 +562,64 @@ bool SameNamesInOrder(const Property::Children& a, const Property::Children& b) 
   return true;
 }
 
+bool ArraysEqual(const Property& a, const Property& b);
+
 // A property error between two children makes them unequal instead of reaching the caller.
 bool ChildrenEqual(const Property& a, const Property& b) {
   try {
+    if (a.Type() == PropertyTypes::Array && b.Type() == PropertyTypes::Array) {
+      return ArraysEqual(a, b);
+    }
     return a == b;
   } catch (const PropertyException&) {
     return false;
+  }
+}
+
+// Two Arrays compared below the top, whose values the top has read or will read.
+bool ArraysEqual(const Property& a, const Property& b) {
+  if (a.Count() != b.Count() || a.Name() != b.Name()) return false;
+  if (SameNamesInOrder(a, b)) {
+    Property::const_iterator theirs = b.begin();
+    for (const Property& mine : a) {
+      if (!ChildrenEqual(mine, *theirs++)) return false;
+    }
+    return true;
+  }
+  // Ordered views instead of sorted deep copies: the same pairs, without copying subtrees.
+  const std::vector<const Property*> mine = SortedByName(a);
+  const std::vector<const Property*> theirs = SortedByName(b);
+  for (size_t i = 0; i < mine.size(); ++i) {
+    if (!ChildrenEqual(*mine[i], *theirs[i])) return false;
+  }
+  return true;
+}
+
+void ReadValue(const Property& p) {
+  switch (p.Type()) {
+    case PropertyTypes::Bool: (void)p.GetBool(); break;
+    case PropertyTypes::Double: (void)p.GetDouble(); break;
+    case PropertyTypes::Int64: (void)p.GetInt64(); break;
+    case PropertyTypes::String: (void)p.GetString(); break;
+    case PropertyTypes::Ratio: (void)p.GetRatio(); break;
+    case PropertyTypes::Empty:
+    case PropertyTypes::Array: break;
+  }
+}
+
+// Reads every value below `array` as a deep copy of its children does, so that a moved-from
+// scalar throws the same bad_any_cast. Iterative: the tree may be deep.
+void ReadValuesBelow(const Property& array) {
+  std::vector<const Property*> pending;
+  const Property* current = &array;
+  for (;;) {
+    for (const Property& child : *current) {
+      ReadValue(child);
+      if (child.Type() == PropertyTypes::Array && child.Count() > 0) pending.push_back(&child);
+    }
+    if (pending.empty()) return;
+    current = pending.back();
+    pending.pop_back();
   }
 }
 }  // namespace
@@ -577,20 +641,16 @@ bool Property::operator==(const Property& other) const {
     case PropertyTypes::Array: break;
   }
   if (children.size() != other.children.size() || name != other.name) return false;
-  if (SameNamesInOrder(children, other.children)) {
-    Property::const_iterator theirs = other.children.begin();
-    for (const Property& mine : children) {
-      if (!ChildrenEqual(mine, *theirs++)) return false;
-    }
-    return true;
+  // Once counts and names match, the answer is that of comparing deep copies of both child
+  // lists, whose making reads every value below: a moved-from scalar anywhere there throws
+  // bad_any_cast. An equal answer has read every value; an unequal one may have stopped early,
+  // so the rest are read then.
+  const bool equal = ArraysEqual(*this, other);
+  if (!equal) {
+    ReadValuesBelow(*this);
+    ReadValuesBelow(other);
   }
-  // Ordered views instead of sorted deep copies: the same pairs, without copying subtrees.
-  const std::vector<const Property*> mine = SortedByName(children);
-  const std::vector<const Property*> theirs = SortedByName(other.children);
-  for (size_t i = 0; i < mine.size(); ++i) {
-    if (!ChildrenEqual(*mine[i], *theirs[i])) return false;
-  }
-  return true;
+  return equal;
 }
 
 bool Property::operator!=(const Property& other) const { return !(*this == other); }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -24,19 +27,40 @@ bool InsertScalar(const Property& property, std::ostream& stream) {
   return false;
 }
 
+constexpr std::array<char, 4096> MakeTabs() {
+  std::array<char, 4096> tabs{};
+  for (char& c : tabs) c = '\t';
+  return tabs;
+}
+constexpr std::array<char, 4096> kTabs = MakeTabs();
+
+// The first tab is inserted so that it takes the stream's width as any insertion would; the
+// rest go in blocks, since an indent may be as large as an int allows.
+void WriteTabs(int count, std::ostream& stream) {
+  if (count <= 0) return;
+  stream << '\t';
+  for (int left = count - 1; left > 0;) {
+    const int block = std::min(left, static_cast<int>(kTabs.size()));
+    stream.write(kTabs.data(), block);
+    left -= block;
+  }
+}
+
 }  // namespace
 
 void PrintCorePropertyValue(const Property& property, int indent, std::ostream& stream,
                             bool printName, bool newLine) {
-  for (int i = 0; i < indent; ++i) stream << '\t';
+  WriteTabs(indent, stream);
   if (printName) stream << property.Name() << ": ";
   if (property.Type() == PropertyTypes::Empty) {
     stream << "Empty";
   } else if (property.Type() == PropertyTypes::Array) {
     stream << "Array" << std::endl;
+    // Children sit one level deeper, except at the largest indent, which the int cannot pass.
+    const int childIndent = indent < std::numeric_limits<int>::max() ? indent + 1 : indent;
     // Iteration visits the children in index order without walking the list for each one.
     for (const Property& child : property) {
-      PrintCorePropertyValue(child, indent + 1, stream, true, true);
+      PrintCorePropertyValue(child, childIndent, stream, true, true);
     }
   } else {
     InsertScalar(property, stream);
