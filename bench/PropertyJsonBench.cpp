@@ -186,6 +186,19 @@ void Write_Serialize(benchmark::State& state, ShapeOf shape) {
   for (auto _ : state) benchmark::DoNotOptimize(Serialized(s.tree));
   SetBytes(state, s.text.size());
 }
+// What the host's output alone costs: the same text handed over one byte per Write, as the
+// library must.
+void Write_HostBytesOnly(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) {
+    std::string text;
+    boost::intrusive_ptr<TextOutput> out(new TextOutput(text));
+    Core::IByteDataOutput& sink = *out;
+    for (const char& c : s.text) sink.Write(&c, 1);
+    benchmark::DoNotOptimize(text);
+  }
+  SetBytes(state, s.text.size());
+}
 void Write_RapidJson(benchmark::State& state, ShapeOf shape) {
   const Shape& s = shape();
   for (auto _ : state) benchmark::DoNotOptimize(RapidJsonWritten(s.document));
@@ -204,6 +217,14 @@ void Read_Deserialize(benchmark::State& state, ShapeOf shape) {
     Discard(state, tree);
   }
   SetBytes(state, s.text.size());
+}
+// What the finished tree alone costs: the same tree built by code, with no text at all.
+void Read_TreeBuildOnly(benchmark::State& state, ShapeOf shape) {
+  const Bench::Shape kind = shape == &Mixed ? Bench::Shape::Mixed : Bench::Shape::Numeric;
+  for (auto _ : state) {
+    Property tree = Bench::BuildPropertyTree(Bench::kGroups, Bench::kItems, kind);
+    Discard(state, tree);
+  }
 }
 void Read_RapidJson(benchmark::State& state, ShapeOf shape) {
   const Shape& s = shape();
@@ -314,9 +335,11 @@ void RegisterAll() {
   const std::pair<const char*, ShapeOf> shapes[] = {{"mixed", &Mixed}, {"numeric", &Numeric}};
   const std::pair<const char*, void (*)(benchmark::State&, ShapeOf)> timed[] = {
       {"Write_Serialize", &Write_Serialize},
+      {"Write_HostBytesOnly", &Write_HostBytesOnly},
       {"Write_RapidJson", &Write_RapidJson},
       {"Write_NlohmannDump", &Write_NlohmannDump},
       {"Read_Deserialize", &Read_Deserialize},
+      {"Read_TreeBuildOnly", &Read_TreeBuildOnly},
       {"Read_RapidJson", &Read_RapidJson},
       {"Read_NlohmannParse", &Read_NlohmannParse},
       {"RoundTrip_Property", &RoundTrip_Property},

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,20 +110,70 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
-// The compact text of a tree, built in memory straight from the tree; the host's output sees
-// it only once it is whole.
+// Refuses, before any byte is written, a string or a name longer than the JSON layer holds.
+void RequireStorableLengths(const Property& tree, bool wrap) {
+  const std::size_t limit = detail::JsonStringLengthLimit();
+  if (wrap) RequireLengthWithin(JsonName(tree.Name()).size(), limit);
+  std::vector<const Property*> pending{&tree};
+  while (!pending.empty()) {
+    const Property& node = *pending.back();
+    pending.pop_back();
+    if (node.Type() == PropertyTypes::String) {
+      RequireLengthWithin(node.GetString().size(), limit);
+    } else if (node.Type() == PropertyTypes::Array) {
+      for (const Property& child : node) {
+        if (child.Name().size() > limit) RequireLengthWithin(JsonName(child.Name()).size(), limit);
+        pending.push_back(&child);
+      }
+    }
+  }
+}
+
+// Hands the text to the host's output one byte per Write, from a small buffer that the writer
+// fills straight from the tree.
+class ByteSink {
+ public:
+  explicit ByteSink(IByteDataOutput& out) : out(out) {}
+
+  void Put(char c) {
+    if (used == sizeof(chunk)) Flush();
+    chunk[used++] = c;
+  }
+
+  void Append(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (used == sizeof(chunk)) Flush();
+      const std::size_t taken = std::min(size, sizeof(chunk) - used);
+      std::memcpy(chunk + used, data, taken);
+      used += taken;
+      data += taken;
+      size -= taken;
+    }
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+
+  void Flush() {
+    for (std::size_t i = 0; i < used; ++i) out.Write(&chunk[i], 1);
+    used = 0;
+  }
+
+ private:
+  IByteDataOutput& out;
+  char chunk[4096];
+  std::size_t used = 0;
+};
+
+// The compact text of a tree, written straight from the tree.
 class TextWriter {
  public:
-  explicit TextWriter(std::string& text) : text(text), limit(detail::JsonStringLengthLimit()) {}
-
-  void RequireStorableLength(std::size_t length) const { RequireLengthWithin(length, limit); }
+  explicit TextWriter(ByteSink& text) : text(text) {}
 
   // The one-member object that wraps a tree.
   void Member(const std::string& name, const Property& value) {
-    text += '{';
+    text.Put('{');
     Name(name);
     Value(value);
-    text += '}';
+    text.Put('}');
   }
 
   // Iterative, so that a tree built by code however deep is written without exhausting the stack.
@@ -132,20 +184,20 @@ class TextWriter {
       bool first;
     };
     std::vector<Open> open{{root.begin(), root.end(), true}};
-    text += '{';
+    text.Put('{');
     while (!open.empty()) {
       Open& top = open.back();
       if (top.next == top.end) {
-        text += '}';
+        text.Put('}');
         open.pop_back();
         continue;
       }
       const Property& child = *top.next++;
-      if (!top.first) text += ',';
+      if (!top.first) text.Put(',');
       top.first = false;
       Name(child.Name());
       if (child.Type() == PropertyTypes::Array) {
-        text += '{';
+        text.Put('{');
         open.push_back({child.begin(), child.end(), true});
       } else {
         Scalar(child);
@@ -155,40 +207,33 @@ class TextWriter {
 
  private:
   void Name(const std::string& name) {
-    const std::string_view shown = JsonName(name);
-    RequireStorableLength(shown.size());
-    String(shown);
-    text += ':';
+    String(JsonName(name));
+    text.Put(':');
   }
 
   void Scalar(const Property& p) {
     switch (p.Type()) {
-      case PropertyTypes::Empty: text += "null"; break;
-      case PropertyTypes::Bool: text += p.GetBool() ? "true" : "false"; break;
+      case PropertyTypes::Empty: text.Append("null"); break;
+      case PropertyTypes::Bool: text.Append(p.GetBool() ? std::string_view("true") : std::string_view("false")); break;
       case PropertyTypes::Double: {
         // JSON has no number for infinities and NaN; null keeps the text readable.
         const double number = p.GetDouble();
         if (!std::isfinite(number)) {
-          text += "null";
+          text.Append("null");
           break;
         }
         char number_text[40];
-        text.append(number_text, detail::PutJsonDouble(number_text, number));
+        text.Append(number_text, static_cast<std::size_t>(detail::PutJsonDouble(number_text, number) - number_text));
         break;
       }
       case PropertyTypes::Int64: {
         char number_text[24];
-        text.append(number_text, std::to_chars(number_text, number_text + sizeof(number_text),
-                                               p.GetInt64())
-                                     .ptr);
+        const char* const end =
+            std::to_chars(number_text, number_text + sizeof(number_text), p.GetInt64()).ptr;
+        text.Append(number_text, static_cast<std::size_t>(end - number_text));
         break;
       }
-      case PropertyTypes::String: {
-        const std::string& value = p.GetString();
-        RequireStorableLength(value.size());
-        String(value);
-        break;
-      }
+      case PropertyTypes::String: String(p.GetString()); break;
       case PropertyTypes::Ratio: {
         char ratio_text[48];
         String(RatioText(p.GetRatio(), ratio_text));
@@ -200,29 +245,28 @@ class TextWriter {
 
   void String(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    text += '"';
+    text.Put('"');
     const char* run = value.data();
     const char* const end = run + value.size();
     for (const char* c = run; c != end; ++c) {
       const unsigned char byte = static_cast<unsigned char>(*c);
       const char code = kEscapes.code[byte];
       if (code == 0) continue;
-      text.append(run, c);
+      text.Append(run, static_cast<std::size_t>(c - run));
       run = c + 1;
       if (code == 'u') {
         const char escaped[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-        text.append(escaped, sizeof(escaped));
+        text.Append(escaped, sizeof(escaped));
       } else {
         const char escaped[2] = {'\\', code};
-        text.append(escaped, sizeof(escaped));
+        text.Append(escaped, sizeof(escaped));
       }
     }
-    text.append(run, end);
-    text += '"';
+    text.Append(run, static_cast<std::size_t>(end - run));
+    text.Put('"');
   }
 
-  std::string& text;
-  const std::size_t limit;
+  ByteSink& text;
 };
 
 // ---- reading ----
@@ -278,6 +322,65 @@ bool CountsAsALevel(const Value&) {
 }
 bool CountsAsALevel(Nothing) { return true; }
 bool CountsAsALevel(double value) { return !std::isfinite(value); }
+
+// The first child of each name in one wide object, by open addressing. Its slots outlive the
+// object, so that the next object at the same depth reuses them without allocating.
+class NameIndex {
+ public:
+  // Forgets every entry in constant time, then takes the children that `object` has.
+  void Reset(Property& object) {
+    if (++generation == 0) {  // wrapped: old marks would read as current
+      std::fill(slots.begin(), slots.end(), Slot());
+      generation = 1;
+    }
+    count = 0;
+    for (Property& child : object) Insert(child);
+  }
+
+  Property* Find(const std::string& name) const {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots[i];
+      if (slot.generation != generation) return nullptr;
+      if (slot.child->Name() == name) return slot.child;
+    }
+  }
+
+  // Adds a child whose name the index does not hold yet.
+  void Insert(Property& child) {
+    if (2 * (count + 1) > slots.size()) Grow();
+    Place(child);
+    ++count;
+  }
+
+ private:
+  struct Slot {
+    Property* child = nullptr;
+    std::uint64_t generation = 0;
+  };
+
+  static std::size_t Hash(const std::string& name) { return std::hash<std::string>()(name); }
+
+  void Place(Property& child) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = Hash(child.Name()) & mask;
+    while (slots[i].generation == generation) i = (i + 1) & mask;
+    slots[i] = {&child, generation};
+  }
+
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(32, 2 * slots.size()));
+    old.swap(slots);
+    for (const Slot& slot : old) {
+      if (slot.generation == generation) Place(*slot.child);
+    }
+  }
+
+  std::vector<Slot> slots;  // a power of two in size, at most half full
+  std::uint64_t generation = 0;
+  std::size_t count = 0;
+};
 
 // Builds what a text or a document holds aside from the target, straight from the parser's
 // events (or a document's), refusing nesting deeper than the limit; Merge then moves it into
@@ -335,8 +438,9 @@ class TreeBuilder {
 
   bool Key(const Ch* text, rapidjson::SizeType length, bool) {
     // Names end at their first NUL byte.
-    const void* nul = std::memchr(text, 0, length);
-    key.assign(text, nul ? static_cast<const char*>(nul) - text : length);
+    rapidjson::SizeType shown = 0;
+    while (shown < length && text[shown] != '\0') ++shown;
+    key.assign(text, shown);
     return true;
   }
 
@@ -370,12 +474,21 @@ class TreeBuilder {
   // One open object or array.
   struct Frame {
     Property* node;
-    // The first child of each name, once the object is wide enough for a linear search to
-    // cost more than the index.
-    std::unique_ptr<std::unordered_map<std::string_view, Property*>> index;
-    std::uint64_t count;  // children of an array made so far
+    std::uint64_t count;  // children made so far
+    // One bit for each name an object has, by a hash of the name: most keys are new, and most
+    // new keys need no comparison at all.
+    std::uint64_t namesSeen;
     bool isArray;
+    // Whether the index of this depth holds the object's names: once it is wide enough for a
+    // linear search to cost more.
+    bool indexed;
   };
+
+  static std::uint64_t NameBit(const std::string& name) {
+    std::size_t hash = name.size();
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    return std::uint64_t(1) << (hash & 63);
+  }
   static constexpr std::uint64_t kIndexFrom = 16;
 
   bool AtTop() const { return frames.size() == 1; }
@@ -387,12 +500,12 @@ class TreeBuilder {
   bool Open(bool isArray) {
     if (frames.empty()) {
       sawContainerRoot = true;
-      frames.push_back({&aside, nullptr, 0, isArray});
+      frames.push_back({&aside, 0, 0, isArray, false});
       return true;
     }
     if (frames.size() >= static_cast<std::size_t>(detail::kMaxJsonDepth)) return false;
     Property& child = ContainerChild();
-    frames.push_back({&child, nullptr, 0, isArray});
+    frames.push_back({&child, 0, 0, isArray, false});
     return true;
   }
 
@@ -438,8 +551,10 @@ class TreeBuilder {
   static Property& Create(Property& parent, const std::string& name, Nothing) {
     return parent.AddNamed(Property(name));
   }
-  static Property& Create(Property& parent, const std::string& name, Text value) {
-    return parent.AddNamed(Property(name, std::string(value.data, value.length)));
+  // Made in place from a reused buffer: one allocation for the text, none for a temporary.
+  Property& Create(Property& parent, const std::string& name, Text value) {
+    scratch.assign(value.data, value.length);
+    return parent.CreateChildT(name, scratch);
   }
   template <class Value>
   static Property& Create(Property& parent, const std::string& name, const Value& value) {
@@ -447,12 +562,19 @@ class TreeBuilder {
   }
 
   Property& Added(Frame& frame, Property& child) {
-    if (frame.isArray && !AtTop()) {
-      ++frame.count;
-    } else if (frame.index) {
-      frame.index->emplace(child.Name(), &child);
+    ++frame.count;
+    if (frame.indexed) {
+      IndexOf(frame).Insert(child);
+    } else if (!frame.isArray || AtTop()) {
+      frame.namesSeen |= NameBit(child.Name());
     }
     return child;
+  }
+
+  NameIndex& IndexOf(const Frame& frame) {
+    const std::size_t depth = static_cast<std::size_t>(&frame - frames.data());
+    if (indexes.size() <= depth) indexes.resize(depth + 1);
+    return indexes[depth];
   }
 
   // The name of the next child of `frame`; `existing` is set when SetChild would reuse a child
@@ -496,18 +618,18 @@ class TreeBuilder {
 
   // The first child of `frame` named `name`, or null.
   Property* FindChild(Frame& frame, const std::string& name) {
-    if (!frame.index) {
-      if (frame.node->Count() < kIndexFrom) {
+    if (!frame.indexed) {
+      if (frame.count < kIndexFrom) {
+        if ((frame.namesSeen & NameBit(name)) == 0) return nullptr;
         for (Property& child : *frame.node) {
           if (child.Name() == name) return &child;
         }
         return nullptr;
       }
-      frame.index.reset(new std::unordered_map<std::string_view, Property*>);
-      for (Property& child : *frame.node) frame.index->emplace(child.Name(), &child);
+      IndexOf(frame).Reset(*frame.node);
+      frame.indexed = true;
     }
-    const auto found = frame.index->find(name);
-    return found == frame.index->end() ? nullptr : found->second;
+    return IndexOf(frame).Find(name);
   }
 
   Property& target;
@@ -515,8 +637,10 @@ class TreeBuilder {
   bool sawContainerRoot = false;
   Property aside;
   std::vector<Frame> frames;
+  std::vector<NameIndex> indexes;  // one for each depth, kept from one object to the next
   std::string key;
   std::string countName;
+  std::string scratch;
   // Children that merging will add to the target, and the target's names, for its own arrays.
   std::uint64_t addedToTarget = 0;
   std::unique_ptr<std::unordered_set<std::string_view>> targetNames;
@@ -568,15 +692,17 @@ void Save(const Property& tree, JsonValue& value, JsonAllocator& allocator) {
 }
 
 void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool wrap) {
-  std::string text;
-  TextWriter writer(text);
+  // What could fail is refused first, so that the output sees the text whole or not at all
+  // (but for a failing Write of its own).
+  RequireStorableLengths(tree, wrap);
+  ByteSink sink(*out);
+  TextWriter writer(sink);
   if (wrap) {
     writer.Member(tree.Name(), tree);
   } else {
     writer.Value(tree);
   }
-  IByteDataOutput& sink = *out;
-  for (const char& c : text) sink.Write(&c, 1);
+  sink.Flush();
 }
 
 void Load(Property& target, JsonValue& value) {
