@@ -110,63 +110,49 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
-// Refuses, before any byte is written, a string or a name longer than the JSON layer holds.
-void RequireStorableLengths(const Property& tree, bool wrap) {
-  const std::size_t limit = detail::JsonStringLengthLimit();
-  if (wrap) RequireLengthWithin(JsonName(tree.Name()).size(), limit);
-  std::vector<const Property*> pending{&tree};
-  while (!pending.empty()) {
-    const Property& node = *pending.back();
-    pending.pop_back();
-    if (node.Type() == PropertyTypes::String) {
-      RequireLengthWithin(node.GetString().size(), limit);
-    } else if (node.Type() == PropertyTypes::Array) {
-      for (const Property& child : node) {
-        if (child.Name().size() > limit) RequireLengthWithin(JsonName(child.Name()).size(), limit);
-        pending.push_back(&child);
-      }
-    }
-  }
-}
-
-// Hands the text to the host's output one byte per Write, from a small buffer that the writer
-// fills straight from the tree.
-class ByteSink {
+// The whole text in memory, so that the host's output sees it only once nothing can fail: the
+// lengths are checked as it grows. Then one byte per Write.
+class TextBuffer {
  public:
-  explicit ByteSink(IByteDataOutput& out) : out(out) {}
+  // Room for `size` more bytes at the end of the text; Commit then says where they end.
+  char* Room(std::size_t size) {
+    if (capacity - used < size) Grow(size);
+    return data.get() + used;
+  }
+  void Commit(char* end) { used = static_cast<std::size_t>(end - data.get()); }
 
   void Put(char c) {
-    if (used == sizeof(chunk)) Flush();
-    chunk[used++] = c;
+    char* at = Room(1);
+    *at = c;
+    Commit(at + 1);
+  }
+  void Append(std::string_view part) {
+    char* at = Room(part.size());
+    std::memcpy(at, part.data(), part.size());
+    Commit(at + part.size());
   }
 
-  void Append(const char* data, std::size_t size) {
-    while (size > 0) {
-      if (used == sizeof(chunk)) Flush();
-      const std::size_t taken = std::min(size, sizeof(chunk) - used);
-      std::memcpy(chunk + used, data, taken);
-      used += taken;
-      data += taken;
-      size -= taken;
-    }
-  }
-  void Append(std::string_view text) { Append(text.data(), text.size()); }
-
-  void Flush() {
-    for (std::size_t i = 0; i < used; ++i) out.Write(&chunk[i], 1);
-    used = 0;
+  void HandTo(IByteDataOutput& out) const {
+    for (std::size_t i = 0; i < used; ++i) out.Write(&data[i], 1);
   }
 
  private:
-  IByteDataOutput& out;
-  char chunk[4096];
-  std::size_t used = 0;
+  void Grow(std::size_t size) {
+    const std::size_t grown = std::max({std::size_t(4096), 2 * capacity, used + size});
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    if (used > 0) std::memcpy(bigger.get(), data.get(), used);
+    data.swap(bigger);
+    capacity = grown;
+  }
+
+  std::unique_ptr<char[]> data;
+  std::size_t used = 0, capacity = 0;
 };
 
 // The compact text of a tree, written straight from the tree.
 class TextWriter {
  public:
-  explicit TextWriter(ByteSink& text) : text(text) {}
+  explicit TextWriter(TextBuffer& text) : text(text), limit(detail::JsonStringLengthLimit()) {}
 
   // The one-member object that wraps a tree.
   void Member(const std::string& name, const Property& value) {
@@ -207,14 +193,16 @@ class TextWriter {
 
  private:
   void Name(const std::string& name) {
-    String(JsonName(name));
+    const std::string_view shown = JsonName(name);
+    RequireLengthWithin(shown.size(), limit);
+    String(shown);
     text.Put(':');
   }
 
   void Scalar(const Property& p) {
     switch (p.Type()) {
       case PropertyTypes::Empty: text.Append("null"); break;
-      case PropertyTypes::Bool: text.Append(p.GetBool() ? std::string_view("true") : std::string_view("false")); break;
+      case PropertyTypes::Bool: text.Append(p.GetBool() ? "true" : "false"); break;
       case PropertyTypes::Double: {
         // JSON has no number for infinities and NaN; null keeps the text readable.
         const double number = p.GetDouble();
@@ -222,18 +210,21 @@ class TextWriter {
           text.Append("null");
           break;
         }
-        char number_text[40];
-        text.Append(number_text, static_cast<std::size_t>(detail::PutJsonDouble(number_text, number) - number_text));
+        char* at = text.Room(40);
+        text.Commit(detail::PutJsonDouble(at, number));
         break;
       }
       case PropertyTypes::Int64: {
-        char number_text[24];
-        const char* const end =
-            std::to_chars(number_text, number_text + sizeof(number_text), p.GetInt64()).ptr;
-        text.Append(number_text, static_cast<std::size_t>(end - number_text));
+        char* at = text.Room(24);
+        text.Commit(std::to_chars(at, at + 24, p.GetInt64()).ptr);
         break;
       }
-      case PropertyTypes::String: String(p.GetString()); break;
+      case PropertyTypes::String: {
+        const std::string& value = p.GetString();
+        RequireLengthWithin(value.size(), limit);
+        String(value);
+        break;
+      }
       case PropertyTypes::Ratio: {
         char ratio_text[48];
         String(RatioText(p.GetRatio(), ratio_text));
@@ -245,28 +236,35 @@ class TextWriter {
 
   void String(std::string_view value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    constexpr std::size_t kPiece = 4096;  // room for the worst case of a piece, escaped
     text.Put('"');
-    const char* run = value.data();
-    const char* const end = run + value.size();
-    for (const char* c = run; c != end; ++c) {
-      const unsigned char byte = static_cast<unsigned char>(*c);
-      const char code = kEscapes.code[byte];
-      if (code == 0) continue;
-      text.Append(run, static_cast<std::size_t>(c - run));
-      run = c + 1;
-      if (code == 'u') {
-        const char escaped[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-        text.Append(escaped, sizeof(escaped));
-      } else {
-        const char escaped[2] = {'\\', code};
-        text.Append(escaped, sizeof(escaped));
+    const char* c = value.data();
+    const char* const end = c + value.size();
+    while (c != end) {
+      const char* const stop = c + std::min(kPiece, static_cast<std::size_t>(end - c));
+      char* out = text.Room(6 * kPiece);
+      for (; c != stop; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        const char code = kEscapes.code[byte];
+        if (code == 0) {
+          *out++ = *c;
+          continue;
+        }
+        *out++ = '\\';
+        *out++ = code;
+        if (code == 'u') {
+          const char digits[4] = {'0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+          std::memcpy(out, digits, sizeof(digits));
+          out += sizeof(digits);
+        }
       }
+      text.Commit(out);
     }
-    text.Append(run, static_cast<std::size_t>(end - run));
     text.Put('"');
   }
 
-  ByteSink& text;
+  TextBuffer& text;
+  const std::size_t limit;
 };
 
 // ---- reading ----
@@ -692,17 +690,14 @@ void Save(const Property& tree, JsonValue& value, JsonAllocator& allocator) {
 }
 
 void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool wrap) {
-  // What could fail is refused first, so that the output sees the text whole or not at all
-  // (but for a failing Write of its own).
-  RequireStorableLengths(tree, wrap);
-  ByteSink sink(*out);
-  TextWriter writer(sink);
+  TextBuffer text;
+  TextWriter writer(text);
   if (wrap) {
     writer.Member(tree.Name(), tree);
   } else {
     writer.Value(tree);
   }
-  sink.Flush();
+  text.HandTo(*out);
 }
 
 void Load(Property& target, JsonValue& value) {
