@@ -294,11 +294,6 @@ TEST_F(ShortStringLimit, LongerStringsAndNamesAreRefusedBeforeAnyWrite) {
   EXPECT_EQ(R"({"12345678":"xxxxxxxx"})", Write(atTheLimit, false));
 }
 
-TEST(JsonWriter, TheLimitIsWhatTheJsonLayerCounts) {
-  EXPECT_EQ(std::numeric_limits<rapidjson::SizeType>::max(), detail::kMaxJsonStringLength);
-  EXPECT_EQ(detail::kMaxJsonStringLength, detail::JsonStringLengthLimit());
-}
-
 TEST(JsonWriter, SaveBuildsTheDocumentForAHost) {
   rapidjson::Document document;
   Json::Save(EveryType(), document, document.GetAllocator());

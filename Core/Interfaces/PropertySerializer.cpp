@@ -3,13 +3,13 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -303,7 +303,7 @@ struct Text {
   std::size_t length;
 };
 
-void Assign(Property& target, Nothing) { (void)target; }
+void Assign(Property&, Nothing) {}
 void Assign(Property& target, bool value) { target = value; }
 void Assign(Property& target, double value) { target = value; }
 void Assign(Property& target, long long value) { target = value; }
