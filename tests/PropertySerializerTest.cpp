@@ -128,6 +128,20 @@ TEST(JsonWriter, EscapesControlBytesAndKeepsTheRest) {
             Write(tree, false));
 }
 
+TEST(JsonWriter, LongTextsComeBackWhole) {
+  std::string value;
+  for (int i = 0; i < 300000; ++i) value += static_cast<char>(i % 7 == 0 ? '"' : 'a' + i % 26);
+  value += std::string(100000, '\n');
+  const std::string name(70000, 'k');
+  Property tree("t");
+  tree.SetChild(name, value);
+  const std::string text = Write(tree, true);
+  std::string escaped;
+  for (char c : value) escaped += c == '"' ? "\\\"" : c == '\n' ? "\\n" : std::string(1, c);
+  EXPECT_TRUE(text == "{\"t\":{\"" + name + "\":\"" + escaped + "\"}}");
+  EXPECT_TRUE(value == ReadNew(text)["t"][name].GetString());
+}
+
 TEST(JsonWriter, NamesStopAtTheirFirstNulByte) {
   Property tree(std::string("top\0hidden", 10));
   tree.SetChild(std::string("a\0b", 3), 1);

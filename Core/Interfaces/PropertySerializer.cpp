@@ -116,10 +116,14 @@ class TextBuffer {
  public:
   // Room for `size` more bytes at the end of the text; Commit then says where they end.
   char* Room(std::size_t size) {
-    if (capacity - used < size) Grow(size);
-    return data.get() + used;
+    if (blocks.empty() || blocks.back().capacity - blocks.back().used < size) Add(size);
+    Block& last = blocks.back();
+    return last.bytes.get() + last.used;
   }
-  void Commit(char* end) { used = static_cast<std::size_t>(end - data.get()); }
+  void Commit(char* end) {
+    Block& last = blocks.back();
+    last.used = static_cast<std::size_t>(end - last.bytes.get());
+  }
 
   void Put(char c) {
     char* at = Room(1);
@@ -133,20 +137,26 @@ class TextBuffer {
   }
 
   void HandTo(IByteDataOutput& out) const {
-    for (std::size_t i = 0; i < used; ++i) out.Write(&data[i], 1);
+    for (const Block& block : blocks) {
+      for (std::size_t i = 0; i < block.used; ++i) out.Write(&block.bytes[i], 1);
+    }
   }
 
  private:
-  void Grow(std::size_t size) {
-    const std::size_t grown = std::max({std::size_t(4096), 2 * capacity, used + size});
-    std::unique_ptr<char[]> bigger(new char[grown]);
-    if (used > 0) std::memcpy(bigger.get(), data.get(), used);
-    data.swap(bigger);
-    capacity = grown;
+  // Blocks of a fixed size: nothing is copied as the text grows, and freed blocks go back to
+  // the heap's free lists for the next text instead of to the system.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used, capacity;
+  };
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  void Add(std::size_t size) {
+    const std::size_t capacity = std::max(kBlockSize, size);
+    blocks.push_back({std::unique_ptr<char[]>(new char[capacity]), 0, capacity});
   }
 
-  std::unique_ptr<char[]> data;
-  std::size_t used = 0, capacity = 0;
+  std::vector<Block> blocks;
 };
 
 // The compact text of a tree, written straight from the tree.
@@ -241,8 +251,9 @@ class TextWriter {
     const char* c = value.data();
     const char* const end = c + value.size();
     while (c != end) {
-      const char* const stop = c + std::min(kPiece, static_cast<std::size_t>(end - c));
-      char* out = text.Room(6 * kPiece);
+      const std::size_t piece = std::min(kPiece, static_cast<std::size_t>(end - c));
+      const char* const stop = c + piece;
+      char* out = text.Room(6 * piece);
       for (; c != stop; ++c) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         const char code = kEscapes.code[byte];
