@@ -292,7 +292,8 @@ void Read_DeserializePeakMemory(benchmark::State& state, ShapeOf shape) {
   for (auto _ : state) heap = MeasureDeserialize(text);
   state.counters["text_bytes"] = static_cast<double>(text.size());
   state.counters["tree_bytes"] = heap.tree;
-  state.counters["peak_beyond_tree_per_text_byte"] = heap.beyondTree / static_cast<double>(text.size());
+  state.counters["peak_beyond_tree_per_text_byte"] =
+      heap.beyondTree / static_cast<double>(text.size());
 }
 void Read_RapidJsonPeakMemory(benchmark::State& state, ShapeOf shape) {
   const std::string& text = shape().text;
@@ -334,16 +335,11 @@ void Read_NestedEmptyArraysPeakMemory(benchmark::State& state) {
 void RegisterAll() {
   const std::pair<const char*, ShapeOf> shapes[] = {{"mixed", &Mixed}, {"numeric", &Numeric}};
   const std::pair<const char*, void (*)(benchmark::State&, ShapeOf)> timed[] = {
-      {"Write_Serialize", &Write_Serialize},
-      {"Write_HostBytesOnly", &Write_HostBytesOnly},
-      {"Write_RapidJson", &Write_RapidJson},
-      {"Write_NlohmannDump", &Write_NlohmannDump},
-      {"Read_Deserialize", &Read_Deserialize},
-      {"Read_TreeBuildOnly", &Read_TreeBuildOnly},
-      {"Read_RapidJson", &Read_RapidJson},
-      {"Read_NlohmannParse", &Read_NlohmannParse},
-      {"RoundTrip_Property", &RoundTrip_Property},
-      {"RoundTrip_RapidJson", &RoundTrip_RapidJson},
+      {"Write_Serialize", &Write_Serialize},       {"Write_HostBytesOnly", &Write_HostBytesOnly},
+      {"Write_RapidJson", &Write_RapidJson},       {"Write_NlohmannDump", &Write_NlohmannDump},
+      {"Read_Deserialize", &Read_Deserialize},     {"Read_TreeBuildOnly", &Read_TreeBuildOnly},
+      {"Read_RapidJson", &Read_RapidJson},         {"Read_NlohmannParse", &Read_NlohmannParse},
+      {"RoundTrip_Property", &RoundTrip_Property}, {"RoundTrip_RapidJson", &RoundTrip_RapidJson},
       {"RoundTrip_Nlohmann", &RoundTrip_Nlohmann},
   };
   for (const auto& shape : shapes) {
@@ -354,9 +350,8 @@ void RegisterAll() {
     }
   }
   for (const auto& shape : shapes) {
-    benchmark::RegisterBenchmark(
-        (std::string("Read_DeserializePeakMemory/") + shape.first).c_str(),
-        &Read_DeserializePeakMemory, shape.second)
+    benchmark::RegisterBenchmark((std::string("Read_DeserializePeakMemory/") + shape.first).c_str(),
+                                 &Read_DeserializePeakMemory, shape.second)
         ->Iterations(1);
     benchmark::RegisterBenchmark((std::string("Read_RapidJsonPeakMemory/") + shape.first).c_str(),
                                  &Read_RapidJsonPeakMemory, shape.second)

@@ -2,10 +2,10 @@
 #include <pthread.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <locale>
@@ -384,7 +384,8 @@ TEST(JsonReader, DoublesComeBackBitForBit) {
   }
   // Beyond the range of a double: an infinity above it, zero below it.
   const Property p = ReadNew(R"({"up":467370959999999999999e308,"down":1e-400,"neg":-1e-400,)"
-                             R"("small":0.)" + std::string(400, '0') + "1}");
+                             R"("small":0.)" +
+                             std::string(400, '0') + "1}");
   EXPECT_EQ(std::numeric_limits<double>::infinity(), p["up"].GetDouble());
   EXPECT_EQ(BitsOf(0.0), BitsOf(p["down"].GetDouble()));
   EXPECT_EQ(BitsOf(-0.0), BitsOf(p["neg"].GetDouble()));
@@ -686,18 +687,19 @@ Property HostTree() {
 }
 
 TEST(JsonReader, AFailedReadLeavesTheTargetAsItWas) {
-  const std::string tooDeep = std::string(detail::kMaxJsonDepth, '[') + std::string(detail::kMaxJsonDepth, ']');
+  const std::string tooDeep =
+      std::string(detail::kMaxJsonDepth, '[') + std::string(detail::kMaxJsonDepth, ']');
   const std::string cases[] = {
-      R"({"settings":{"volume":1},)",                          // text ends early
-      R"({"settings":{"volume":1}} x)",                        // text after the value
-      R"({"settings":{"volume":1},"x":)" + tooDeep + "}",      // nested too deep
-      R"({"settings":)" + AtTheLimit("[null]").substr(1),      // nothing at the deepest level
-      R"({"settings":{"":0}})",                                // an empty name
-      R"({"settings":{"volume":1},"":2})",                     // an empty name at the top
-      R"({"settings":{"\u0000a":0}})",                         // empty up to its NUL
-      R"({"settings":{"frameRateRatio":"1/0"}})",              // a zero denominator
+      R"({"settings":{"volume":1},)",                      // text ends early
+      R"({"settings":{"volume":1}} x)",                    // text after the value
+      R"({"settings":{"volume":1},"x":)" + tooDeep + "}",  // nested too deep
+      R"({"settings":)" + AtTheLimit("[null]").substr(1),  // nothing at the deepest level
+      R"({"settings":{"":0}})",                            // an empty name
+      R"({"settings":{"volume":1},"":2})",                 // an empty name at the top
+      R"({"settings":{"\u0000a":0}})",                     // empty up to its NUL
+      R"({"settings":{"frameRateRatio":"1/0"}})",          // a zero denominator
       R"({"settings":{"volume":1},"frameRateRatio":"7/0"})",
-      R"([1,2,{"":1}])",                                       // the target's own array
+      R"([1,2,{"":1}])",  // the target's own array
       R"([1,2,3,[)" + tooDeep + "]]",
   };
   for (const std::string& text : cases) {
@@ -734,9 +736,10 @@ TEST(JsonReader, ASuccessfulReadMergesTheWholeText) {
   Property target = HostTree();
   Read(target, R"({"settings":{"volume":9},"new":[1,2],"keep":null,"settings":{"mute":true}})",
        false);
-  EXPECT_EQ("host: Array\n\tsettings: Array\n\t\tmute: 1\n\n\tkeep: Array\n\n\t2: 7.5\n"
-            "\tnew: Array\n\t\t0: 1\n\t\t1: 2\n\n",
-            Printed(target));
+  EXPECT_EQ(
+      "host: Array\n\tsettings: Array\n\t\tmute: 1\n\n\tkeep: Array\n\n\t2: 7.5\n"
+      "\tnew: Array\n\t\t0: 1\n\t\t1: 2\n\n",
+      Printed(target));
   Read(target, "[10,20,30]", false);  // named by the count: "4", "5", "6"
   EXPECT_EQ(7u, target.Count());
   EXPECT_EQ(10, target["4"].GetInt64());
@@ -792,8 +795,15 @@ class TreeGenerator {
   }
 
   double Double() {
-    static const double kSpecial[] = {0.0, -0.0, 0.1, 1e16, 1e17, 5e-324, 2.2250738585072011e-308,
-                                      std::numeric_limits<double>::max(), 100.0};
+    static const double kSpecial[] = {0.0,
+                                      -0.0,
+                                      0.1,
+                                      1e16,
+                                      1e17,
+                                      5e-324,
+                                      2.2250738585072011e-308,
+                                      std::numeric_limits<double>::max(),
+                                      100.0};
     if (Below(4) == 0) return kSpecial[Below(sizeof(kSpecial) / sizeof(kSpecial[0]))];
     double d;
     do {
@@ -809,8 +819,9 @@ class TreeGenerator {
       case 1: parent.AddNamed(Property(name, Double())); break;
       case 2: parent.AddNamed(Property(name, static_cast<long long>(Next()))); break;
       case 3: parent.AddNamed(Property(name, Bytes(Below(40)))); break;
-      case 4: parent.AddNamed(Property(name, Ratio(static_cast<long long>(Next() >> 1) - (1LL << 62),
-                                                   1 + static_cast<long long>(Next() >> 2))));
+      case 4:
+        parent.AddNamed(Property(name, Ratio(static_cast<long long>(Next() >> 1) - (1LL << 62),
+                                             1 + static_cast<long long>(Next() >> 2))));
         break;
       case 5: {  // read back as a Ratio, whose text takes 32-bit parts only
         Property& ratios = parent.AddNamed(Property(name));
@@ -861,19 +872,21 @@ Property AsRead(const Property& tree) {
 }
 
 // Equal in order, name for name, with doubles bit for bit.
-::testing::AssertionResult Identical(const Property& a, const Property& b, const std::string& path) {
+::testing::AssertionResult Identical(const Property& a, const Property& b,
+                                     const std::string& path) {
   if (a.Name() != b.Name() || a.Type() != b.Type()) {
     return ::testing::AssertionFailure() << "at " << path << ": names or types differ";
   }
   switch (a.Type()) {
     case PropertyTypes::Double:
       if (BitsOf(a.GetDouble()) != BitsOf(b.GetDouble())) {
-        return ::testing::AssertionFailure() << "at " << path << ": " << a.GetDouble() << " vs "
-                                             << b.GetDouble();
+        return ::testing::AssertionFailure()
+               << "at " << path << ": " << a.GetDouble() << " vs " << b.GetDouble();
       }
       break;
     case PropertyTypes::Array: {
-      if (a.Count() != b.Count()) return ::testing::AssertionFailure() << "at " << path << ": counts";
+      if (a.Count() != b.Count())
+        return ::testing::AssertionFailure() << "at " << path << ": counts";
       auto other = b.begin();
       for (const Property& child : a) {
         const auto result = Identical(child, *other++, path + "/" + child.Name());
@@ -913,7 +926,8 @@ TEST(JsonRoundTrip, GeneratedTreesComeBackExactlyUnderAGroupingLocale) {
     char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }
   };
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new Grouping));
   ExpectExactRoundTrips();
   std::locale::global(previous);
 }

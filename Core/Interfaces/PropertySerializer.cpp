@@ -116,14 +116,10 @@ class TextBuffer {
  public:
   // Room for `size` more bytes at the end of the text; Commit then says where they end.
   char* Room(std::size_t size) {
-    if (blocks.empty() || blocks.back().capacity - blocks.back().used < size) Add(size);
-    Block& last = blocks.back();
-    return last.bytes.get() + last.used;
+    if (static_cast<std::size_t>(limit - cursor) < size) Add(size);
+    return cursor;
   }
-  void Commit(char* end) {
-    Block& last = blocks.back();
-    last.used = static_cast<std::size_t>(end - last.bytes.get());
-  }
+  void Commit(char* end) { cursor = end; }
 
   void Put(char c) {
     char* at = Room(1);
@@ -136,7 +132,8 @@ class TextBuffer {
     Commit(at + part.size());
   }
 
-  void HandTo(IByteDataOutput& out) const {
+  void HandTo(IByteDataOutput& out) {
+    CloseLast();
     for (const Block& block : blocks) {
       for (std::size_t i = 0; i < block.used; ++i) out.Write(&block.bytes[i], 1);
     }
@@ -147,16 +144,27 @@ class TextBuffer {
   // the heap's free lists for the next text instead of to the system.
   struct Block {
     std::unique_ptr<char[]> bytes;
-    std::size_t used, capacity;
+    std::size_t used;
   };
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
-  void Add(std::size_t size) {
+  void CloseLast() {
+    if (!blocks.empty())
+      blocks.back().used = static_cast<std::size_t>(cursor - blocks.back().bytes.get());
+  }
+
+  // Out of line, so that Room stays small enough to inline everywhere.
+  [[gnu::noinline]] void Add(std::size_t size) {
+    CloseLast();
     const std::size_t capacity = std::max(kBlockSize, size);
-    blocks.push_back({std::unique_ptr<char[]>(new char[capacity]), 0, capacity});
+    blocks.push_back({std::unique_ptr<char[]>(new char[capacity]), 0});
+    cursor = blocks.back().bytes.get();
+    limit = cursor + capacity;
   }
 
   std::vector<Block> blocks;
+  char* cursor = nullptr;  // the end of the text, in the last block
+  char* limit = nullptr;   // the end of the last block
 };
 
 // The compact text of a tree, written straight from the tree.

@@ -85,7 +85,7 @@ inline FieldValue ValueOf(int g, int i, int f, Shape shape = Shape::Mixed) {
 }
 
 inline Core::Property BuildPropertyTree(int groups = kGroups, int items = kItems,
-                                    Shape shape = Shape::Mixed) {
+                                        Shape shape = Shape::Mixed) {
   Core::Property root("root");
   for (int g = 0; g < groups; ++g) {
     Core::Property& group = root.AddNamed(Core::Property(GroupName(g)));
@@ -110,7 +110,7 @@ inline Core::Property BuildPropertyTree(int groups = kGroups, int items = kItems
 }
 
 inline boost::property_tree::ptree BuildPtree(int groups = kGroups, int items = kItems,
-                                    Shape shape = Shape::Mixed) {
+                                              Shape shape = Shape::Mixed) {
   boost::property_tree::ptree root;
   for (int g = 0; g < groups; ++g) {
     boost::property_tree::ptree& group =
