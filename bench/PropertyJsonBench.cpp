@@ -1,6 +1,7 @@
-// The JSON text of the shared 100,000-value tree through in-memory streams, against RapidJSON's
-// own writer and reader on the same document and against nlohmann::json's dump and parse of the
-// same data. The peak memory of reading is measured by counting the heap in this program.
+// The JSON text of the shared 100,000-value trees (both shapes) through in-memory streams,
+// against RapidJSON's own writer and reader on the same document and against nlohmann::json's
+// dump and parse of the same data. The peak memory of reading is measured by counting the heap
+// in this program.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Core/Interfaces/PropertySerializer.h"
 #include "bench/support/BenchmarkTree.h"
@@ -115,19 +117,37 @@ class TextOutput : public Testing::CountedLockable<Core::IDataOutput> {
   std::string& text;
 };
 
-const Property& Tree() {
-  static const Property tree = Bench::BuildPropertyTree();
-  return tree;
+std::string Serialized(const Property& tree);
+
+// One shape of the shared tree as every peer holds it, with its text as Serialize writes it.
+struct Shape {
+  explicit Shape(Bench::Shape shape)
+      : tree(Bench::BuildPropertyTree(Bench::kGroups, Bench::kItems, shape)),
+        text(Serialized(tree)),
+        json(nlohmann::json{{"root", Bench::BuildJson(Bench::kGroups, Bench::kItems, shape)}}),
+        jsonText(json.dump()) {
+    document.Parse(text.c_str());  // the same data as a RapidJSON document
+  }
+
+  const Property tree;
+  const std::string text;
+  rapidjson::Document document;
+  const nlohmann::json json;
+  const std::string jsonText;
+};
+
+const Shape& Mixed() {
+  static const Shape shape(Bench::Shape::Mixed);
+  return shape;
+}
+const Shape& Numeric() {
+  static const Shape shape(Bench::Shape::Numeric);
+  return shape;
 }
 
 std::string Serialized(const Property& tree) {
   std::string text;
   Json::Serialize(tree, new TextOutput(text), true);
-  return text;
-}
-
-const std::string& Text() {
-  static const std::string text = Serialized(Tree());
   return text;
 }
 
@@ -137,16 +157,6 @@ Property Deserialized(const std::string& text) {
   return tree;
 }
 
-// The same data as a RapidJSON document, as Serialize builds it.
-const rapidjson::Document& Document() {
-  static const rapidjson::Document document = [] {
-    rapidjson::Document d;
-    d.Parse(Text().c_str());
-    return d;
-  }();
-  return document;
-}
-
 std::string RapidJsonWritten(const rapidjson::Document& document) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -154,27 +164,9 @@ std::string RapidJsonWritten(const rapidjson::Document& document) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-const nlohmann::json& JsonTree() {
-  static const nlohmann::json tree = nlohmann::json{{"root", Bench::BuildJson()}};
-  return tree;
-}
-
 void SetBytes(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["text_bytes"] = static_cast<double>(bytes);
-}
-
-void BM_Write_Serialize(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Serialized(Tree()));
-  SetBytes(state, Text().size());
-}
-void BM_Write_RapidJson(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RapidJsonWritten(Document()));
-  SetBytes(state, Text().size());
-}
-void BM_Write_NlohmannDump(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(JsonTree().dump());
-  SetBytes(state, JsonTree().dump().size());
 }
 
 // The result of a read is destroyed, and the heap settled, outside the timed part: otherwise
@@ -187,70 +179,124 @@ void Discard(benchmark::State& state, Result& result) {
   state.ResumeTiming();
 }
 
-void BM_Read_Deserialize(benchmark::State& state) {
-  for (auto _ : state) {
-    Property tree = Deserialized(Text());
-    Discard(state, tree);
-  }
-  SetBytes(state, Text().size());
+using ShapeOf = const Shape& (*)();
+
+void Write_Serialize(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) benchmark::DoNotOptimize(Serialized(s.tree));
+  SetBytes(state, s.text.size());
 }
-void BM_Read_RapidJson(benchmark::State& state) {
+// What the host's output alone costs: the same text handed over one byte per Write, as the
+// library must.
+void Write_HostBytesOnly(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
   for (auto _ : state) {
-    rapidjson::Document document;
-    document.Parse(Text().c_str());
-    Discard(state, document);
+    std::string text;
+    boost::intrusive_ptr<TextOutput> out(new TextOutput(text));
+    Core::IByteDataOutput& sink = *out;
+    for (const char& c : s.text) sink.Write(&c, 1);
+    benchmark::DoNotOptimize(text);
   }
-  SetBytes(state, Text().size());
+  SetBytes(state, s.text.size());
 }
-void BM_Read_NlohmannParse(benchmark::State& state) {
-  const std::string text = JsonTree().dump();
-  for (auto _ : state) {
-    nlohmann::json tree = nlohmann::json::parse(text);
-    Discard(state, tree);
-  }
-  SetBytes(state, text.size());
+void Write_RapidJson(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) benchmark::DoNotOptimize(RapidJsonWritten(s.document));
+  SetBytes(state, s.text.size());
+}
+void Write_NlohmannDump(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) benchmark::DoNotOptimize(s.json.dump());
+  SetBytes(state, s.jsonText.size());
 }
 
-void BM_RoundTrip_Property(benchmark::State& state) {
+void Read_Deserialize(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
   for (auto _ : state) {
-    Property tree = Deserialized(Serialized(Tree()));
+    Property tree = Deserialized(s.text);
+    Discard(state, tree);
+  }
+  SetBytes(state, s.text.size());
+}
+// What the finished tree alone costs: the same tree built by code, with no text at all.
+void Read_TreeBuildOnly(benchmark::State& state, ShapeOf shape) {
+  const Bench::Shape kind = shape == &Mixed ? Bench::Shape::Mixed : Bench::Shape::Numeric;
+  for (auto _ : state) {
+    Property tree = Bench::BuildPropertyTree(Bench::kGroups, Bench::kItems, kind);
     Discard(state, tree);
   }
 }
-void BM_RoundTrip_RapidJson(benchmark::State& state) {
+void Read_RapidJson(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
   for (auto _ : state) {
     rapidjson::Document document;
-    document.Parse(RapidJsonWritten(Document()).c_str());
+    document.Parse(s.text.c_str());
+    Discard(state, document);
+  }
+  SetBytes(state, s.text.size());
+}
+void Read_NlohmannParse(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) {
+    nlohmann::json tree = nlohmann::json::parse(s.jsonText);
+    Discard(state, tree);
+  }
+  SetBytes(state, s.jsonText.size());
+}
+
+void RoundTrip_Property(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) {
+    Property tree = Deserialized(Serialized(s.tree));
+    Discard(state, tree);
+  }
+}
+void RoundTrip_RapidJson(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
+  for (auto _ : state) {
+    rapidjson::Document document;
+    document.Parse(RapidJsonWritten(s.document).c_str());
     Discard(state, document);
   }
 }
-void BM_RoundTrip_Nlohmann(benchmark::State& state) {
+void RoundTrip_Nlohmann(benchmark::State& state, ShapeOf shape) {
+  const Shape& s = shape();
   for (auto _ : state) {
-    nlohmann::json tree = nlohmann::json::parse(JsonTree().dump());
+    nlohmann::json tree = nlohmann::json::parse(s.json.dump());
     Discard(state, tree);
   }
+}
+
+// Heap of one Deserialize of `text`: the tree it leaves, and its peak beyond that tree.
+struct ReadHeap {
+  double tree = 0, beyondTree = 0;
+};
+
+ReadHeap MeasureDeserialize(const std::string& text) {
+  Property target;
+  g_heapBytes = 0;
+  g_heapPeak = 0;
+  g_counting = true;
+  Json::Deserialize(target, new TextInput(text), true);
+  g_counting = false;
+  ReadHeap heap;
+  heap.tree = static_cast<double>(g_heapBytes.load());
+  heap.beyondTree = static_cast<double>(g_heapPeak.load()) - heap.tree;
+  return heap;
 }
 
 // Peak heap of one Deserialize beyond the tree it leaves, in units of the text's size.
-void BM_Read_DeserializePeakMemory(benchmark::State& state) {
-  const std::string& text = Text();
-  double beyondTree = 0, tree = 0;
-  for (auto _ : state) {
-    Property target;
-    g_heapBytes = 0;
-    g_heapPeak = 0;
-    g_counting = true;
-    Json::Deserialize(target, new TextInput(text), true);
-    g_counting = false;
-    tree = static_cast<double>(g_heapBytes.load());
-    beyondTree = static_cast<double>(g_heapPeak.load()) - tree;
-  }
+void Read_DeserializePeakMemory(benchmark::State& state, ShapeOf shape) {
+  const std::string& text = shape().text;
+  ReadHeap heap;
+  for (auto _ : state) heap = MeasureDeserialize(text);
   state.counters["text_bytes"] = static_cast<double>(text.size());
-  state.counters["tree_bytes"] = tree;
-  state.counters["peak_beyond_tree_per_text_byte"] = beyondTree / static_cast<double>(text.size());
+  state.counters["tree_bytes"] = heap.tree;
+  state.counters["peak_beyond_tree_per_text_byte"] =
+      heap.beyondTree / static_cast<double>(text.size());
 }
-void BM_Read_RapidJsonPeakMemory(benchmark::State& state) {
-  const std::string& text = Text();
+void Read_RapidJsonPeakMemory(benchmark::State& state, ShapeOf shape) {
+  const std::string& text = shape().text;
   double peak = 0;
   for (auto _ : state) {
     g_heapBytes = 0;
@@ -266,18 +312,65 @@ void BM_Read_RapidJsonPeakMemory(benchmark::State& state) {
   state.counters["peak_per_text_byte"] = peak / static_cast<double>(text.size());
 }
 
+// Empty arrays nested deep, once or many times over: a tiny text for a large tree, where the
+// reader's own bookkeeping per level shows.
+std::string NestedEmptyArrays(int copies) {
+  const std::string nested = std::string(100, '[') + std::string(100, ']');
+  std::string all = "{\"root\":[" + nested;
+  for (int n = 1; n < copies; ++n) all += "," + nested;
+  return all + "]}";
+}
+
+void Read_NestedEmptyArraysPeakMemory(benchmark::State& state) {
+  const std::string text = NestedEmptyArrays(static_cast<int>(state.range(0)));
+  ReadHeap heap;
+  for (auto _ : state) heap = MeasureDeserialize(text);
+  state.counters["text_bytes"] = static_cast<double>(text.size());
+  state.counters["tree_bytes"] = heap.tree;
+  state.counters["peak_beyond_tree_per_tree_byte"] = heap.beyondTree / heap.tree;
+  state.counters["peak_beyond_tree_per_text_byte"] =
+      heap.beyondTree / static_cast<double>(text.size());
+}
+
+void RegisterAll() {
+  const std::pair<const char*, ShapeOf> shapes[] = {{"mixed", &Mixed}, {"numeric", &Numeric}};
+  const std::pair<const char*, void (*)(benchmark::State&, ShapeOf)> timed[] = {
+      {"Write_Serialize", &Write_Serialize},       {"Write_HostBytesOnly", &Write_HostBytesOnly},
+      {"Write_RapidJson", &Write_RapidJson},       {"Write_NlohmannDump", &Write_NlohmannDump},
+      {"Read_Deserialize", &Read_Deserialize},     {"Read_TreeBuildOnly", &Read_TreeBuildOnly},
+      {"Read_RapidJson", &Read_RapidJson},         {"Read_NlohmannParse", &Read_NlohmannParse},
+      {"RoundTrip_Property", &RoundTrip_Property}, {"RoundTrip_RapidJson", &RoundTrip_RapidJson},
+      {"RoundTrip_Nlohmann", &RoundTrip_Nlohmann},
+  };
+  for (const auto& shape : shapes) {
+    for (const auto& bench : timed) {
+      benchmark::RegisterBenchmark((std::string(bench.first) + "/" + shape.first).c_str(),
+                                   bench.second, shape.second)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (const auto& shape : shapes) {
+    benchmark::RegisterBenchmark((std::string("Read_DeserializePeakMemory/") + shape.first).c_str(),
+                                 &Read_DeserializePeakMemory, shape.second)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark((std::string("Read_RapidJsonPeakMemory/") + shape.first).c_str(),
+                                 &Read_RapidJsonPeakMemory, shape.second)
+        ->Iterations(1);
+  }
+  benchmark::RegisterBenchmark("Read_NestedEmptyArraysPeakMemory",
+                               &Read_NestedEmptyArraysPeakMemory)
+      ->Arg(1)
+      ->Arg(2000)
+      ->Iterations(1);
+}
+
 }  // namespace
 
-BENCHMARK(BM_Write_Serialize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_RapidJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_NlohmannDump)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_Deserialize)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_RapidJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_NlohmannParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoundTrip_Property)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoundTrip_RapidJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoundTrip_Nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_DeserializePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_RapidJsonPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

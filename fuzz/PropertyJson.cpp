@@ -1,8 +1,9 @@
-// Feeds arbitrary bytes to the JSON reader and writes back what it accepts; the written text
-// must read again.
+// Feeds arbitrary bytes to the JSON reader and writes back what it accepts. The written text
+// must read again into the same tree (doubles bit for bit), and write again as the same text.
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/rational.hpp>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,42 @@ class TextOutput : public Testing::CountedLockable<IDataOutput> {
   ~TextOutput() override = default;
 };
 
+// Whether `again`, read from the text of `tree`, is the same tree. A Double that is not finite
+// is written as null, and comes back as an empty Array.
+bool SameTree(const Property& tree, const Property& again) {
+  if (tree.Type() == PropertyTypes::Double && !std::isfinite(tree.GetDouble())) {
+    return again.Type() == PropertyTypes::Array && again.Count() == 0;
+  }
+  if (tree.Name() != again.Name() || tree.Type() != again.Type()) return false;
+  switch (tree.Type()) {
+    case PropertyTypes::Bool: return tree.GetBool() == again.GetBool();
+    case PropertyTypes::Double: {
+      const double a = tree.GetDouble(), b = again.GetDouble();
+      return std::memcmp(&a, &b, sizeof(a)) == 0;
+    }
+    case PropertyTypes::Int64: return tree.GetInt64() == again.GetInt64();
+    case PropertyTypes::String: return tree.GetString() == again.GetString();
+    case PropertyTypes::Ratio: return tree.GetRatio() == again.GetRatio();
+    case PropertyTypes::Array: {
+      if (tree.Count() != again.Count()) return false;
+      auto other = again.begin();
+      for (const Property& child : tree) {
+        if (!SameTree(child, *other++)) return false;
+      }
+      return true;
+    }
+    case PropertyTypes::Empty: return false;  // the reader makes none
+  }
+  return false;
+}
+
+Property Read(const std::string& text) {
+  Property tree;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  PropertySerializer::Deserialize(tree, new BytesInput(bytes, text.size()), false);
+  return tree;
+}
+
 std::string Written(const Property& tree) {
   boost::intrusive_ptr<TextOutput> out(new TextOutput);
   PropertySerializer::Serialize(tree, out, false);
@@ -76,9 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     return 0;
   }
   const std::string text = Written(tree);
-  Property again;
-  const auto* written = reinterpret_cast<const std::uint8_t*>(text.data());
-  PropertySerializer::Deserialize(again, new BytesInput(written, text.size()), false);
-  if (again.Count() != tree.Count()) std::abort();
+  const Property again = Read(text);
+  if (!SameTree(tree, again)) std::abort();
+  // The text settles at once, but for infinities: written as null, they come back as {}.
+  const std::string settled = Written(again);
+  if (settled != text && Written(Read(settled)) != settled) std::abort();
   return 0;
 }

@@ -2,11 +2,14 @@
 #include <pthread.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <locale>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -125,6 +128,20 @@ TEST(JsonWriter, EscapesControlBytesAndKeepsTheRest) {
             Write(tree, false));
 }
 
+TEST(JsonWriter, LongTextsComeBackWhole) {
+  std::string value;
+  for (int i = 0; i < 300000; ++i) value += static_cast<char>(i % 7 == 0 ? '"' : 'a' + i % 26);
+  value += std::string(100000, '\n');
+  const std::string name(70000, 'k');
+  Property tree("t");
+  tree.SetChild(name, value);
+  const std::string text = Write(tree, true);
+  std::string escaped;
+  for (char c : value) escaped += c == '"' ? "\\\"" : c == '\n' ? "\\n" : std::string(1, c);
+  EXPECT_TRUE(text == "{\"t\":{\"" + name + "\":\"" + escaped + "\"}}");
+  EXPECT_TRUE(value == ReadNew(text)["t"][name].GetString());
+}
+
 TEST(JsonWriter, NamesStopAtTheirFirstNulByte) {
   Property tree(std::string("top\0hidden", 10));
   tree.SetChild(std::string("a\0b", 3), 1);
@@ -183,20 +200,24 @@ TEST(JsonWriter, DoublesIgnoreTheProcessLocale) {
   EXPECT_EQ("1.5", text);
 }
 
-TEST(JsonWriter, RatiosAreTheTextOfTheValueInTheProcessLocale) {
+TEST(JsonWriter, RatiosArePlainDigitsWhateverTheProcessLocale) {
   struct Grouping : std::numpunct<char> {
     char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }
   };
-  const Property ratio("r", Ratio(30000, 1001));
+  const Property ratio("frameRateRatio", Ratio(30000, 1001));
   EXPECT_EQ("\"30000/1001\"", Write(ratio, false));
   const std::locale previous =
       std::locale::global(std::locale(std::locale::classic(), new Grouping));
-  const std::string grouped = Write(ratio, false);
-  const std::string expected = "\"" + PropertyValueToString(ratio) + "\"";
+  const std::string grouped = Write(ratio, true);
+  const std::string printed = PropertyValueToString(ratio);
+  Property back;
+  Read(back, grouped, true);
   std::locale::global(previous);
-  EXPECT_EQ("\"30.000/1.001\"", grouped);
-  EXPECT_EQ(expected, grouped);
+  EXPECT_EQ("{\"frameRateRatio\":\"30000/1001\"}", grouped);
+  EXPECT_EQ(Ratio(30000, 1001), back.GetRatio());
+  // Text for people still follows the locale.
+  EXPECT_EQ("30.000/1.001", printed);
 }
 
 TEST(JsonWriter, InfinitiesAndNanBecomeNull) {
@@ -249,6 +270,44 @@ TEST(JsonWriter, AFailingWritePassesThroughWithTheTextSoFar) {
   EXPECT_EQ(1u, out->GetRefCount());
 }
 
+// Lowers the longest string the JSON layer takes, so that the refusal is reached with small
+// texts.
+class ShortStringLimit : public ::testing::Test {
+ protected:
+  void SetUp() override { detail::JsonStringLengthLimit() = 8; }
+  void TearDown() override { detail::JsonStringLengthLimit() = detail::kMaxJsonStringLength; }
+};
+
+TEST_F(ShortStringLimit, LongerStringsAndNamesAreRefusedBeforeAnyWrite) {
+  Property longValue("t");
+  longValue.SetChild("a", 1);
+  longValue.SetChild("s", std::string(9, 'x'));
+  Property longName("t");
+  longName.SetChild("a", 1);
+  longName.SetChild("123456789", 2);
+  Property longTreeName("123456789");
+  // A name counts up to its first NUL byte, which the text leaves out.
+  Property cutName("t");
+  cutName.SetChild(std::string("12345678\0tail", 13), 1);
+  for (const auto& tree : {longValue, longName, longTreeName}) {
+    boost::intrusive_ptr<MemoryOutput> out = MemoryOutput::Create();
+    const JsonException e = Thrown<JsonException>([&] { Json::Serialize(tree, out, true); });
+    EXPECT_EQ("String too long", TagOf<ParseErrorTag>(e));
+    EXPECT_TRUE(out->WriteSizes().empty());
+    EXPECT_EQ(1u, out->GetRefCount());
+
+    rapidjson::Document document;
+    document.SetObject();
+    if (tree.Type() == PropertyTypes::Array && tree.Count() > 0) {
+      EXPECT_THROW(Json::Save(tree, document, document.GetAllocator()), JsonException);
+    }
+  }
+  EXPECT_EQ(R"({"t":{"12345678":1}})", Write(cutName, true));
+  Property atTheLimit("t");
+  atTheLimit.SetChild("12345678", std::string(8, 'x'));
+  EXPECT_EQ(R"({"12345678":"xxxxxxxx"})", Write(atTheLimit, false));
+}
+
 TEST(JsonWriter, SaveBuildsTheDocumentForAHost) {
   rapidjson::Document document;
   Json::Save(EveryType(), document, document.GetAllocator());
@@ -298,11 +357,39 @@ TEST(JsonReader, NumbersTakeTheTypeOfTheirText) {
   EXPECT_TRUE(std::signbit(p["negzero"].GetDouble()));
 }
 
-TEST(JsonReader, DoublesComeBack) {
-  for (double d : {0.1, 1e-7, 1e300, -2.5e-300, 123456.789, 1.0 / 3.0}) {
-    // The last bit of the conversion is the JSON library's.
-    EXPECT_DOUBLE_EQ(d, ReadNew(Write(Property("d", d), true))["d"].GetDouble()) << d;
+std::uint64_t BitsOf(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof(bits));
+  return bits;
+}
+
+TEST(JsonReader, DoublesComeBackBitForBit) {
+  const double cases[] = {0.1,
+                          1e-7,
+                          1e300,
+                          -2.5e-300,
+                          123456.789,
+                          1.0 / 3.0,
+                          2.2250738585072011e-308,
+                          2.2250738585072014e-308,
+                          std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::denorm_min(),
+                          9007199254740993.0,
+                          0.30000000000000004,
+                          1.7976931348623157e-300 * 3.0,
+                          std::nextafter(1.0, 2.0),
+                          -0.0};
+  for (double d : cases) {
+    EXPECT_EQ(BitsOf(d), BitsOf(ReadNew(Write(Property("d", d), true))["d"].GetDouble())) << d;
   }
+  // Beyond the range of a double: an infinity above it, zero below it.
+  const Property p = ReadNew(R"({"up":467370959999999999999e308,"down":1e-400,"neg":-1e-400,)"
+                             R"("small":0.)" +
+                             std::string(400, '0') + "1}");
+  EXPECT_EQ(std::numeric_limits<double>::infinity(), p["up"].GetDouble());
+  EXPECT_EQ(BitsOf(0.0), BitsOf(p["down"].GetDouble()));
+  EXPECT_EQ(BitsOf(-0.0), BitsOf(p["neg"].GetDouble()));
+  EXPECT_EQ(BitsOf(0.0), BitsOf(p["small"].GetDouble()));
 }
 
 TEST(JsonReader, StringsDecodeEscapesAndKeepZeroBytes) {
@@ -447,11 +534,11 @@ TEST(JsonReader, FrameRateRatioTextBecomesARatio) {
   EXPECT_EQ(Ratio(24000, 1001), ReadNew(Write(tree, false))["frameRateRatio"].GetRatio());
 }
 
-TEST(JsonReader, LoadErrorsPassThroughAndKeepWhatWasLoaded) {
+TEST(JsonReader, LoadErrorsPassThroughAndLeaveTheTarget) {
   Property target("t");
   EXPECT_EQ("name is empty",
             FirstLine(InvalidArgumentText([&] { Read(target, R"({"a":1,"":2,"b":3})", false); })));
-  EXPECT_EQ("t: Array\n\ta: 1\n", Printed(target));
+  EXPECT_EQ("t: Array\n", Printed(target));
 
   Property scalar("s", 1);
   EXPECT_EQ("SetChild", TagOf<MethodNameTag>(Thrown<MethodIsNotApplicable>(
@@ -585,6 +672,264 @@ TEST(JsonReader, LoadRefusesADeepDocumentBeforeLoading) {
   EXPECT_THROW(Json::Load(target, atTheLimit), JsonException);
   (*value)[1].SetNull();
   EXPECT_THROW(Json::Load(target, atTheLimit), JsonException);
+}
+
+// A host's tree with settings that a failed read must not touch.
+Property HostTree() {
+  Property tree("host");
+  Property& settings = tree.SetChild("settings");
+  settings.SetChild("volume", 5);
+  settings.SetChild("name", "x");
+  settings.SetChild("frameRateRatio", Ratio(25, 1));
+  tree.SetChild("keep", true);
+  tree.SetChild("2", 7.5);
+  return tree;
+}
+
+TEST(JsonReader, AFailedReadLeavesTheTargetAsItWas) {
+  const std::string tooDeep =
+      std::string(detail::kMaxJsonDepth, '[') + std::string(detail::kMaxJsonDepth, ']');
+  const std::string cases[] = {
+      R"({"settings":{"volume":1},)",                      // text ends early
+      R"({"settings":{"volume":1}} x)",                    // text after the value
+      R"({"settings":{"volume":1},"x":)" + tooDeep + "}",  // nested too deep
+      R"({"settings":)" + AtTheLimit("[null]").substr(1),  // nothing at the deepest level
+      R"({"settings":{"":0}})",                            // an empty name
+      R"({"settings":{"volume":1},"":2})",                 // an empty name at the top
+      R"({"settings":{"\u0000a":0}})",                     // empty up to its NUL
+      R"({"settings":{"frameRateRatio":"1/0"}})",          // a zero denominator
+      R"({"settings":{"volume":1},"frameRateRatio":"7/0"})",
+      R"([1,2,{"":1}])",  // the target's own array
+      R"([1,2,3,[)" + tooDeep + "]]",
+  };
+  for (const std::string& text : cases) {
+    for (bool unwrap : {false, true}) {
+      Property target = HostTree();
+      EXPECT_ANY_THROW(Read(target, text, unwrap)) << text;
+      EXPECT_TRUE(target == HostTree()) << text;
+      EXPECT_EQ(Printed(HostTree()), Printed(target)) << text;
+    }
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    if (document.HasParseError()) continue;
+    Property target = HostTree();
+    EXPECT_ANY_THROW(Json::Load(target, document)) << text;
+    EXPECT_EQ(Printed(HostTree()), Printed(target)) << text;
+  }
+}
+
+TEST(JsonReader, MisusedTargetsAreLeftAsTheyWere) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"a":1,"b":2})", false}, {"[1,2]", false}, {"{}", true}, {"[]", true}};
+  for (const auto& c : cases) {
+    Property scalar("s", 1);
+    EXPECT_THROW(Read(scalar, c.first, c.second), MethodIsNotApplicable) << c.first;
+    EXPECT_EQ(1, scalar.GetInt64()) << c.first;
+    EXPECT_EQ("s", scalar.Name());
+  }
+  Property childless("c");
+  EXPECT_THROW(Read(childless, "{}", true), IndexIsOutOfBound);
+  EXPECT_EQ("c: Array\n", Printed(childless));
+}
+
+TEST(JsonReader, ASuccessfulReadMergesTheWholeText) {
+  Property target = HostTree();
+  Read(target, R"({"settings":{"volume":9},"new":[1,2],"keep":null,"settings":{"mute":true}})",
+       false);
+  EXPECT_EQ(
+      "host: Array\n\tsettings: Array\n\t\tmute: 1\n\n\tkeep: Array\n\n\t2: 7.5\n"
+      "\tnew: Array\n\t\t0: 1\n\t\t1: 2\n\n",
+      Printed(target));
+  Read(target, "[10,20,30]", false);  // named by the count: "4", "5", "6"
+  EXPECT_EQ(7u, target.Count());
+  EXPECT_EQ(10, target["4"].GetInt64());
+  EXPECT_EQ(20, target["5"].GetInt64());
+  EXPECT_EQ(30, target["6"].GetInt64());
+}
+
+// ---- round trips ----
+
+// Trees of every type from a fixed seed: names with escapes and NUL bytes, deep and wide
+// Arrays, doubles of any bit pattern.
+class TreeGenerator {
+ public:
+  explicit TreeGenerator(std::uint64_t seed) : random(seed) {}
+
+  Property Tree() {
+    Property root("root");
+    Fill(root, 0);
+    Property& deep = root.SetChild("deep");
+    Property* level = &deep;
+    // As deep as the reader takes, the wrapping object included.
+    for (int depth = 3; depth < detail::kMaxJsonDepth; ++depth) level = &level->SetChild("d");
+    level->SetChild("leaf", Double());
+    Property& wide = root.SetChild("wide");
+    for (int i = 0; i < 300; ++i) AddScalar(wide, UniqueName(i));
+    return root;
+  }
+
+ private:
+  std::uint64_t Next() { return random(); }
+  int Below(int bound) { return static_cast<int>(Next() % static_cast<std::uint64_t>(bound)); }
+
+  std::string Bytes(int length) {
+    static const char kSpecial[] = "\"\\/\b\f\n\r\t\x01\x1f\x7f";
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+      switch (Below(4)) {
+        case 0: text += kSpecial[Below(sizeof(kSpecial) - 1)]; break;
+        case 1: text += static_cast<char>(Below(256)); break;
+        default: text += static_cast<char>('a' + Below(26)); break;
+      }
+    }
+    return text;
+  }
+
+  // Sibling names differ before any NUL byte, where the text cuts them.
+  std::string UniqueName(int index) {
+    std::string prefix = Bytes(Below(6));
+    prefix.erase(std::remove(prefix.begin(), prefix.end(), '\0'), prefix.end());
+    std::string name = prefix + "#" + std::to_string(index);
+    if (Below(4) == 0) name += std::string(1, '\0') + Bytes(3);
+    return name;
+  }
+
+  double Double() {
+    static const double kSpecial[] = {0.0,
+                                      -0.0,
+                                      0.1,
+                                      1e16,
+                                      1e17,
+                                      5e-324,
+                                      2.2250738585072011e-308,
+                                      std::numeric_limits<double>::max(),
+                                      100.0};
+    if (Below(4) == 0) return kSpecial[Below(sizeof(kSpecial) / sizeof(kSpecial[0]))];
+    double d;
+    do {
+      const std::uint64_t bits = Next();
+      std::memcpy(&d, &bits, sizeof(d));
+    } while (!std::isfinite(d));
+    return d;
+  }
+
+  void AddScalar(Property& parent, const std::string& name) {
+    switch (Below(7)) {
+      case 0: parent.AddNamed(Property(name, Below(2) == 0)); break;
+      case 1: parent.AddNamed(Property(name, Double())); break;
+      case 2: parent.AddNamed(Property(name, static_cast<long long>(Next()))); break;
+      case 3: parent.AddNamed(Property(name, Bytes(Below(40)))); break;
+      case 4:
+        parent.AddNamed(Property(name, Ratio(static_cast<long long>(Next() >> 1) - (1LL << 62),
+                                             1 + static_cast<long long>(Next() >> 2))));
+        break;
+      case 5: {  // read back as a Ratio, whose text takes 32-bit parts only
+        Property& ratios = parent.AddNamed(Property(name));
+        ratios.SetChild(std::string(detail::kFrameRateRatioKey),
+                        Ratio(static_cast<int>(Next()), 1 + Below(1 << 30)));
+        break;
+      }
+      default: parent.AddNamed(EmptyValue(name)); break;
+    }
+  }
+
+  void Fill(Property& parent, int depth) {
+    const int count = Below(8);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = UniqueName(i);
+      if (depth < 6 && Below(3) == 0) {
+        Fill(parent.AddNamed(Property(name)), depth + 1);
+      } else {
+        AddScalar(parent, name);
+      }
+    }
+  }
+
+  std::mt19937_64 random;
+};
+
+// What reading the text of `tree` gives: names cut at their NUL, Empty as an empty Array, a
+// Ratio as its text unless it is a "frameRateRatio".
+Property AsRead(const Property& tree) {
+  const std::string name = tree.Name().c_str();
+  switch (tree.Type()) {
+    case PropertyTypes::Empty: return Property(name);
+    case PropertyTypes::Ratio:
+      if (name == detail::kFrameRateRatioKey) return Property(name, tree.GetRatio());
+      return Property(name, std::to_string(tree.GetRatio().numerator()) + "/" +
+                                std::to_string(tree.GetRatio().denominator()));
+    case PropertyTypes::Array: {
+      Property array(name);
+      for (const Property& child : tree) array.AddNamed(AsRead(child));
+      return array;
+    }
+    default: {
+      Property scalar(name);
+      scalar.CopyDataFrom(tree);
+      return scalar;
+    }
+  }
+}
+
+// Equal in order, name for name, with doubles bit for bit.
+::testing::AssertionResult Identical(const Property& a, const Property& b,
+                                     const std::string& path) {
+  if (a.Name() != b.Name() || a.Type() != b.Type()) {
+    return ::testing::AssertionFailure() << "at " << path << ": names or types differ";
+  }
+  switch (a.Type()) {
+    case PropertyTypes::Double:
+      if (BitsOf(a.GetDouble()) != BitsOf(b.GetDouble())) {
+        return ::testing::AssertionFailure()
+               << "at " << path << ": " << a.GetDouble() << " vs " << b.GetDouble();
+      }
+      break;
+    case PropertyTypes::Array: {
+      if (a.Count() != b.Count())
+        return ::testing::AssertionFailure() << "at " << path << ": counts";
+      auto other = b.begin();
+      for (const Property& child : a) {
+        const auto result = Identical(child, *other++, path + "/" + child.Name());
+        if (!result) return result;
+      }
+      break;
+    }
+    default:
+      if (!a.IsEqual(b, 0)) return ::testing::AssertionFailure() << "at " << path << ": values";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void ExpectExactRoundTrips() {
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    const Property tree = TreeGenerator(seed).Tree();
+    const Property expected = AsRead(tree);
+    const std::string text = Write(tree, true);
+    Property back;
+    Read(back, text, true);
+    EXPECT_TRUE(Identical(expected, back, "root")) << "seed " << seed;
+    EXPECT_TRUE(back.IsEqual(expected, 0)) << "seed " << seed;
+    // What was read is written back the same way, again and again.
+    const std::string again = Write(back, true);
+    Property twice;
+    Read(twice, again, true);
+    EXPECT_TRUE(Identical(back, twice, "root")) << "seed " << seed;
+    EXPECT_TRUE(again == Write(twice, true)) << "seed " << seed;
+  }
+}
+
+TEST(JsonRoundTrip, GeneratedTreesComeBackExactly) { ExpectExactRoundTrips(); }
+
+TEST(JsonRoundTrip, GeneratedTreesComeBackExactlyUnderAGroupingLocale) {
+  struct Grouping : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new Grouping));
+  ExpectExactRoundTrips();
+  std::locale::global(previous);
 }
 
 TEST(JsonReader, TheDeepestAcceptedTreeIsSafeToUseOnASmallStack) {

@@ -16,15 +16,18 @@ namespace Core {
 namespace PropertySerializer {
 
 /// Writes the compact JSON text of `tree` to `out`, one byte per Write; with `wrap`, inside a
-/// one-member object named after the tree.
+/// one-member object named after the tree. A string or name of 4 GiB or more throws
+/// JsonException "String too long" before anything is written.
 ZELVAN_API void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool wrap);
 
 /// Reads the whole of `in` as JSON text whose top is an object or an array and merges it into
 /// `target`; with `unwrap`, `target` then becomes its own first child. Malformed text, and
-/// objects and arrays nested more than 128 deep, throw JsonException "Parse error".
+/// objects and arrays nested more than 128 deep, throw JsonException "Parse error". A read that
+/// throws leaves `target` as it was.
 ZELVAN_API void Deserialize(Property& target, boost::intrusive_ptr<IDataInput> in, bool unwrap);
 
-/// Makes `value` the JSON value of `tree`, copying all text into `allocator`.
+/// Makes `value` the JSON value of `tree`, copying all text into `allocator`. A string or name
+/// of 4 GiB or more throws JsonException "String too long".
 ZELVAN_API void Save(
     const Property& tree,
     rapidjson::GenericValue<rapidjson::UTF8<char>,
@@ -32,7 +35,7 @@ ZELVAN_API void Save(
     rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>& allocator);
 
 /// Merges the JSON value `value` into `target`. Values nested more than 128 deep throw
-/// JsonException "Parse error" before anything is loaded.
+/// JsonException "Parse error"; whatever throws, `target` is left as it was.
 ZELVAN_API void Load(
     Property& target,
     rapidjson::GenericValue<rapidjson::UTF8<char>,

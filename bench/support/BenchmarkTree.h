@@ -1,12 +1,16 @@
 #pragma once
 
-// The tree that the property benchmarks share, built the same way for each peer: 100 groups of
-// 100 items of 10 scalar fields (two of each scalar type), 100,000 values under 10,100 arrays.
+// The trees that the property benchmarks share, built the same way for each peer: 100 groups of
+// 100 items of 10 scalar fields, 100,000 values under 10,100 arrays. In the mixed shape each
+// scalar type fills two fields; in the numeric shape a quarter of the values are doubles whose
+// text takes all 17 digits, a quarter are ratios, and the rest are bools, integers and strings.
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/rational.hpp>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -37,31 +41,58 @@ struct FieldValue {
   long long num = 0, den = 1;
 };
 
-inline FieldValue ValueOf(int g, int i, int f) {
+enum class Shape { Mixed, Numeric };
+
+inline FieldValue::Kind KindOf(Shape shape, int i, int f) {
+  if (shape == Shape::Mixed) return static_cast<FieldValue::Kind>(f / 2);
+  const int n = i * kFields + f;
+  switch (n % 4) {
+    case 0: return FieldValue::Double;
+    case 1: return FieldValue::Ratio;
+    default: {
+      static const FieldValue::Kind others[3] = {FieldValue::Bool, FieldValue::Int64,
+                                                 FieldValue::String};
+      return others[(n / 2) % 3];
+    }
+  }
+}
+
+inline FieldValue ValueOf(int g, int i, int f, Shape shape = Shape::Mixed) {
   FieldValue v;
-  v.kind = static_cast<FieldValue::Kind>(f / 2);
+  v.kind = KindOf(shape, i, f);
   const long long seed = 1000LL * g + 10LL * i + f;
   switch (v.kind) {
     case FieldValue::Bool: v.b = (seed % 3) == 0; break;
-    case FieldValue::Double: v.d = static_cast<double>(seed) / 7.0; break;
+    case FieldValue::Double:
+      // A third over a whole number, scaled across a wide range of exponents, needs every digit.
+      v.d = shape == Shape::Mixed ? static_cast<double>(seed) / 7.0
+                                  : std::ldexp(static_cast<double>(3 * seed + 1) / 3.0,
+                                               static_cast<int>(seed % 120) - 60);
+      break;
     case FieldValue::Int64: v.n = seed * 7919LL - 500000LL; break;
     case FieldValue::String: v.s = "text " + std::to_string(seed) + " of the item"; break;
     case FieldValue::Ratio:
       v.num = 30000 + seed % 97;
-      v.den = 1001;
+      v.den = shape == Shape::Mixed ? 1001 : 1001 + seed % 13;
+      {
+        const long long common = std::gcd(v.num, v.den);  // the text of every peer in lowest terms
+        v.num /= common;
+        v.den /= common;
+      }
       break;
   }
   return v;
 }
 
-inline Core::Property BuildPropertyTree(int groups = kGroups, int items = kItems) {
+inline Core::Property BuildPropertyTree(int groups = kGroups, int items = kItems,
+                                        Shape shape = Shape::Mixed) {
   Core::Property root("root");
   for (int g = 0; g < groups; ++g) {
     Core::Property& group = root.AddNamed(Core::Property(GroupName(g)));
     for (int i = 0; i < items; ++i) {
       Core::Property& item = group.AddNamed(Core::Property(ItemName(i)));
       for (int f = 0; f < kFields; ++f) {
-        const FieldValue v = ValueOf(g, i, f);
+        const FieldValue v = ValueOf(g, i, f, shape);
         const std::string name = FieldName(f);
         switch (v.kind) {
           case FieldValue::Bool: item.CreateChildT(name, v.b); break;
@@ -78,7 +109,8 @@ inline Core::Property BuildPropertyTree(int groups = kGroups, int items = kItems
   return root;
 }
 
-inline boost::property_tree::ptree BuildPtree(int groups = kGroups, int items = kItems) {
+inline boost::property_tree::ptree BuildPtree(int groups = kGroups, int items = kItems,
+                                              Shape shape = Shape::Mixed) {
   boost::property_tree::ptree root;
   for (int g = 0; g < groups; ++g) {
     boost::property_tree::ptree& group =
@@ -87,7 +119,7 @@ inline boost::property_tree::ptree BuildPtree(int groups = kGroups, int items = 
       boost::property_tree::ptree& item =
           group.push_back({ItemName(i), boost::property_tree::ptree()})->second;
       for (int f = 0; f < kFields; ++f) {
-        const FieldValue v = ValueOf(g, i, f);
+        const FieldValue v = ValueOf(g, i, f, shape);
         boost::property_tree::ptree field;
         switch (v.kind) {
           case FieldValue::Bool: field.put_value(v.b); break;
@@ -105,14 +137,15 @@ inline boost::property_tree::ptree BuildPtree(int groups = kGroups, int items = 
   return root;
 }
 
-inline nlohmann::json BuildJson(int groups = kGroups, int items = kItems) {
+inline nlohmann::json BuildJson(int groups = kGroups, int items = kItems,
+                                Shape shape = Shape::Mixed) {
   nlohmann::json root = nlohmann::json::object();
   for (int g = 0; g < groups; ++g) {
     nlohmann::json& group = root[GroupName(g)] = nlohmann::json::object();
     for (int i = 0; i < items; ++i) {
       nlohmann::json& item = group[ItemName(i)] = nlohmann::json::object();
       for (int f = 0; f < kFields; ++f) {
-        const FieldValue v = ValueOf(g, i, f);
+        const FieldValue v = ValueOf(g, i, f, shape);
         nlohmann::json& field = item[FieldName(f)];
         switch (v.kind) {
           case FieldValue::Bool: field = v.b; break;
