@@ -23,6 +23,7 @@
 #include "Core/Interfaces/Hooker.h"
 #include "Core/Interfaces/linux/KeyboardHookPlatform.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedSeam.h"
 
 // Last: Xlib's macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -328,20 +329,21 @@ TEST(X11HookServerLoss, LeavesTheProcessRunningTheObjectsDeafAndTheirDestruction
   PrivateXServer server;
   REQUIRE_X(!server.name.empty(), "Xvfb could not be started");
   X11KeyboardHookPlatform x11(server.name);
-  KeyboardHookPlatform* previous = ReplaceKeyboardHookPlatform(&x11);
   LogCapture log;
   {
-    HookerPrintScreen hook([] {});
-    server.Kill();
-    EXPECT_TRUE(WaitForLine(log, google::GLOG_WARNING,
-                            "Keyboard hook lost its connection to the X server"));
-    HookerPrintScreen copy(hook);
-    HookerPrintScreen second([] {});
+    const Zelvan::Testing::ScopedSeam<ReplaceKeyboardHookPlatform> seam(x11);
+    {
+      HookerPrintScreen hook([] {});
+      server.Kill();
+      EXPECT_TRUE(WaitForLine(log, google::GLOG_WARNING,
+                              "Keyboard hook lost its connection to the X server"));
+      HookerPrintScreen copy(hook);
+      HookerPrintScreen second([] {});
+    }
+    {
+      HookerPrintScreen afterwards([] {});
+    }
   }
-  {
-    HookerPrintScreen afterwards([] {});
-  }
-  ReplaceKeyboardHookPlatform(previous);
   EXPECT_EQ((Strings{"Trying to install keyboard hook", "Keyboard hook installed",
                      "Trying to install keyboard hook", "Keyboard hook uninstalled",
                      "Trying to install keyboard hook"}),

@@ -17,6 +17,8 @@
 
 #include <glog/logging.h>
 
+#include "Core/Interfaces/detail/Seam.h"
+
 // Last: Xlib's extension header (for a connection's own error handler) defines min and max.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -331,23 +333,21 @@ long X11KeyboardHookPlatform::CallNextHook(int, unsigned, const KeyboardEvent*) 
 
 namespace {
 
-std::atomic<KeyboardHookPlatform*> g_replacement{nullptr};
-
 KeyboardHookPlatform& X11Platform() {
   static X11KeyboardHookPlatform* x11 = new X11KeyboardHookPlatform();  // outlives exit clean-up
   return *x11;
 }
 
+detail::SeamSlot<KeyboardHookPlatform, X11Platform> g_keyboardHookPlatform;
+
 }  // namespace
 
 KeyboardHookPlatform& CurrentKeyboardHookPlatform() {
-  KeyboardHookPlatform* replacement = g_replacement.load();
-  return replacement ? *replacement : X11Platform();
+  return g_keyboardHookPlatform.Current();
 }
 
 KeyboardHookPlatform* ReplaceKeyboardHookPlatform(KeyboardHookPlatform* replacement) {
-  KeyboardHookPlatform* previous = g_replacement.exchange(replacement);
-  return previous ? previous : &X11Platform();
+  return g_keyboardHookPlatform.Replace(replacement);
 }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
+#include "Core/Interfaces/detail/Seam.h"
+
 
 namespace Zelvan {
 namespace Core {
@@ -56,24 +57,23 @@ class SystemModuleLoader final : public ModuleLoader {
   }
 };
 
-SystemModuleLoader& SystemLoader() {
+ModuleLoader& SystemLoader() {
   static SystemModuleLoader loader;
   return loader;
 }
 
-std::atomic<ModuleLoader*> g_replacement{nullptr};
+detail::SeamSlot<ModuleLoader, SystemLoader> g_moduleLoader;
 
 }  // namespace
 
 ModuleLoader::~ModuleLoader() = default;
 
 ModuleLoader& CurrentModuleLoader() {
-  ModuleLoader* replacement = g_replacement.load(std::memory_order_acquire);
-  return replacement != nullptr ? *replacement : SystemLoader();
+  return g_moduleLoader.Current();
 }
 
-ModuleLoader* ReplaceModuleLoader(ModuleLoader* loader) {
-  return g_replacement.exchange(loader, std::memory_order_acq_rel);
+ModuleLoader* ReplaceModuleLoader(ModuleLoader* replacement) {
+  return g_moduleLoader.Replace(replacement);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/Interfaces/detail/Seam.h"
 #include "Core/Interfaces/linux/FileDescriptor.h"
 #include "Core/Interfaces/linux/SymbolicLink.h"
 
@@ -104,13 +105,23 @@ class ProcFileSystem final : public ProcessTable {
   }
 };
 
+const ProcessTable& SystemProcessTable() {
+  static const ProcFileSystem table;
+  return table;
+}
+
+detail::SeamSlot<const ProcessTable, SystemProcessTable> g_processTable;
+
 }  // namespace
 
 ProcessTable::~ProcessTable() = default;
 
-const ProcessTable& SystemProcessTable() {
-  static const ProcFileSystem table;
-  return table;
+const ProcessTable& CurrentProcessTable() {
+  return g_processTable.Current();
+}
+
+const ProcessTable* ReplaceProcessTable(const ProcessTable* replacement) {
+  return g_processTable.Replace(replacement);
 }
 
 }  // namespace platform
