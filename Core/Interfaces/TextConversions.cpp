@@ -10,6 +10,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <utf8.h>
 
+#include "Core/Interfaces/detail/Utf8Validation.h"
+
 namespace Zelvan {
 namespace Core {
 namespace {
@@ -270,6 +272,18 @@ std::basic_string<short> Utf16FromUtf8(const std::string& text) {
 std::string Utf8FromUtf16(const std::basic_string<short>& text) {
   return Utf8FromUnits(text.data(), text.data() + text.size());
 }
+
+namespace detail {
+
+void ValidateUtf8(const std::string& text) {
+  const auto invalid = utf8::find_invalid(text.begin(), text.end());
+  if (invalid == text.end()) return;
+  // The conversion's own check, from the first malformed sequence: its exception, its value.
+  std::wstring ignored;
+  AppendUtf16Checked(text.data() + (invalid - text.begin()), text.data() + text.size(), ignored);
+}
+
+}  // namespace detail
 
 std::string GenerateStringUuid() {
   // A generator of its own per call: seeded from the system's random source, never shared.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/Interfaces/TextConversions.h"
+#include "Core/Interfaces/detail/Utf8Validation.h"
 #include "Core/Interfaces/linux/FileCopy.h"
 
 namespace fs = boost::filesystem;
@@ -12,9 +13,9 @@ namespace Zelvan {
 
 namespace {
 
-// Paths are held as UTF-8; the conversion runs only to reject malformed text.
+// Paths are held as UTF-8, and malformed text is rejected.
 fs::path PathFromUtf8(const std::string& utf8) {
-  Core::WstringFromUtf8(utf8);
+  Core::detail::ValidateUtf8(utf8);
   return fs::path(utf8);
 }
 

@@ -18,6 +18,7 @@
 #include <glog/logging.h>
 
 #include "Core/Interfaces/detail/Seam.h"
+#include "Core/Interfaces/linux/FileDescriptor.h"
 
 // Last: Xlib's extension header (for a connection's own error handler) defines min and max.
 #include <X11/XKBlib.h>
@@ -45,15 +46,18 @@ struct X11Hook {
   bool stopRequested = false;
   bool inProcedure = false;
   bool connectionLost = false;
-  int wake[2] = {-1, -1};  // written once the hook is removed, to end the thread's wait
+  FileDescriptor wakeRead{-1};
+  FileDescriptor wakeWrite{-1};  // written once the hook is removed, to end the thread's wait
   std::thread thread;
-
-  ~X11Hook() {
-    for (int fd : wake) {
-      if (fd >= 0) close(fd);
-    }
-  }
 };
+
+bool OpenWakePipe(X11Hook& hook) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  hook.wakeRead.Reset(ends[0]);
+  hook.wakeWrite.Reset(ends[1]);
+  return true;
+}
 
 // State shared by every hook: the connections that are ours (Xlib's fatal-error handler is
 // process-wide) and the removed hooks whose threads are not joined yet.
@@ -210,7 +214,8 @@ void RunEventLoop(X11Hook* hook) {
   std::vector<PendingKey> keys;
   std::unique_lock<std::mutex> lock(hook->mutex);
   while (!hook->stopRequested) {
-    pollfd fds[2] = {{ConnectionNumber(hook->display), POLLIN, 0}, {hook->wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(hook->display), POLLIN, 0},
+                     {hook->wakeRead.Get(), POLLIN, 0}};
     lock.unlock();
     const int ready = poll(fds, 2, -1);
     const int pollError = errno;
@@ -284,7 +289,7 @@ HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
   XExtCodes* codes = XAddExtension(hook->display);
   if (codes) XESetError(hook->display, codes->extension, RecordXError);
   if (!codes || !FollowRawKeys(*hook) || !GrabPrintKey(*hook) ||
-      pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+      !OpenWakePipe(*hook)) {
     CloseConnection(*hook);
     return 0;
   }
@@ -316,7 +321,7 @@ bool X11KeyboardHookPlatform::Uninstall(HookHandle handle) {
     }
   }
   const char wake = 1;
-  while (write(hook->wake[1], &wake, 1) < 0 && errno == EINTR) {
+  while (write(hook->wakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {
   }
   {
     std::lock_guard<std::mutex> lock(Shared().mutex);

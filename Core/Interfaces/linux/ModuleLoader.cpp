@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "Core/Interfaces/detail/ContainsNul.h"
 #include "Core/Interfaces/detail/Seam.h"
 
 
@@ -13,16 +14,13 @@ namespace {
 // Failures found before the system is asked; dlerror() knows nothing of them.
 thread_local const char* t_refusal = nullptr;
 
-// dlopen() and dlsym() stop at the first NUL, so such a text would name something else.
-bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
-
 class SystemModuleLoader final : public ModuleLoader {
  public:
   void* Open(const std::string& path) override {
     Reset();
     // An empty name would hand back the main program instead of failing.
     if (path.empty()) return Refuse("empty module path");
-    if (HasNul(path)) return Refuse("module path contains a NUL character");
+    if (detail::ContainsNul(path)) return Refuse("module path contains a NUL character");
     return dlopen(path.c_str(), RTLD_NOW);
   }
 
@@ -37,7 +35,7 @@ class SystemModuleLoader final : public ModuleLoader {
 
   void* GetProc(void* handle, const std::string& name) override {
     Reset();
-    if (HasNul(name)) return Refuse("entry point name contains a NUL character");
+    if (detail::ContainsNul(name)) return Refuse("entry point name contains a NUL character");
     return dlsym(handle, name.c_str());
   }
 

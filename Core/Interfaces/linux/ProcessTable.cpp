@@ -84,14 +84,14 @@ class ProcFileSystem final : public ProcessTable {
   int ReadCommandLine(unsigned long id, std::string& commandLine,
                       CommandLineStep& failed) const override {
     const FileDescriptor file(open(ProcFile(id, "cmdline").text, O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    if (file.Get() < 0) {
       failed = CommandLineStep::Open;
       return errno;
     }
     std::string content;
     char chunk[4096];
     for (;;) {
-      const ssize_t length = read(file.get(), chunk, sizeof(chunk));
+      const ssize_t length = read(file.Get(), chunk, sizeof(chunk));
       if (length == 0) break;
       if (length < 0) {
         if (errno == EINTR) continue;
