@@ -148,10 +148,10 @@ class FocusedClient {
   Window window_ = 0;
 };
 
-Recorder* g_messages = nullptr;
+Recorder* s_messages = nullptr;
 
 long RecordMessage(int code, unsigned message, const KeyboardEvent* event) {
-  g_messages->Add(std::to_string(code) + " " + std::to_string(message) + " " +
+  s_messages->Add(std::to_string(code) + " " + std::to_string(message) + " " +
                   std::to_string(event->vkCode));
   return 1;
 }
@@ -160,9 +160,9 @@ class X11Hook : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_X(typist.Connected(), "no X server at DISPLAY");
-    g_messages = &messages;
+    s_messages = &messages;
   }
-  void TearDown() override { g_messages = nullptr; }
+  void TearDown() override { s_messages = nullptr; }
 
   Typist typist;
   Recorder messages;

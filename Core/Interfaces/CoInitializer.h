@@ -17,7 +17,7 @@ class ZELVAN_API CoInitializer {
   CoInitializer& operator=(const CoInitializer&);
 
  private:
-  bool initialized_;
+  bool initialized;
 };
 
 }  // namespace Core

@@ -28,7 +28,7 @@ detail::PlatformCopy& SystemPlatformCopy() {
   return copy;
 }
 
-detail::SeamSlot<detail::PlatformCopy, SystemPlatformCopy> g_platformCopy;
+detail::SeamSlot<detail::PlatformCopy, SystemPlatformCopy> s_platformCopy;
 
 // What the progress routine of one file's copy needs; the worker's reference keeps the
 // controller alive.
@@ -88,11 +88,11 @@ namespace detail {
 PlatformCopy::~PlatformCopy() = default;
 
 PlatformCopy& CurrentPlatformCopy() {
-  return g_platformCopy.Current();
+  return s_platformCopy.Current();
 }
 
 PlatformCopy* ReplacePlatformCopy(PlatformCopy* replacement) {
-  return g_platformCopy.Replace(replacement);
+  return s_platformCopy.Replace(replacement);
 }
 
 }  // namespace detail

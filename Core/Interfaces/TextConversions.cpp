@@ -27,27 +27,27 @@ class Utf16UnitReader {
   using pointer = const std::uint16_t*;
   using reference = std::uint16_t;
 
-  explicit Utf16UnitReader(const wchar_t* at) : at_(at) {}
+  explicit Utf16UnitReader(const wchar_t* at) : position(at) {}
 
   std::uint16_t operator*() const {
-    const auto value = static_cast<std::uint32_t>(*at_);
+    const auto value = static_cast<std::uint32_t>(*position);
     if (value > 0xFFFFu) throw utf8::invalid_utf16(static_cast<std::uint16_t>(value));
     return static_cast<std::uint16_t>(value);
   }
   Utf16UnitReader& operator++() {
-    ++at_;
+    ++position;
     return *this;
   }
   Utf16UnitReader operator++(int) {
     Utf16UnitReader before = *this;
-    ++at_;
+    ++position;
     return before;
   }
-  bool operator==(const Utf16UnitReader& other) const { return at_ == other.at_; }
-  bool operator!=(const Utf16UnitReader& other) const { return at_ != other.at_; }
+  bool operator==(const Utf16UnitReader& other) const { return position == other.position; }
+  bool operator!=(const Utf16UnitReader& other) const { return position != other.position; }
 
  private:
-  const wchar_t* at_;
+  const wchar_t* position;
 };
 
 // utf8-cpp's conversion of UTF-16 to UTF-8, appending to `result`; the authority on errors.

@@ -155,7 +155,7 @@ class ZELVAN_API ioPath {
   boost::filesystem::recursive_directory_iterator recursive_iterator() const;
 
  private:
-  boost::filesystem::path path_;
+  boost::filesystem::path path;
 
   friend bool(::operator==)(const ioPath& a, const ioPath& b);
   friend std::ostream&(::operator<<)(std::ostream& os, const ioPath& path);

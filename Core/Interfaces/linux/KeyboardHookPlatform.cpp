@@ -77,10 +77,10 @@ SharedState& Shared() {
 
 // Only the thread holding a hook's mutex calls Xlib on its connection, and Xlib reports that
 // connection's protocol errors on the calling thread.
-thread_local int t_lastXError = 0;
+thread_local int s_lastXError = 0;
 
 int RecordXError(Display*, xError* error, XExtCodes*, int* result) {
-  t_lastXError = error->errorCode;
+  s_lastXError = error->errorCode;
   *result = 0;
   return 1;  // handled: the process-wide error handler, which exits by default, is not called
 }
@@ -150,10 +150,10 @@ bool FollowRawKeys(X11Hook& hook) {
   XISetMask(bits, XI_RawKeyPress);
   XISetMask(bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-  t_lastXError = 0;
+  s_lastXError = 0;
   XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
   XSync(display, False);
-  return t_lastXError == 0 && !hook.connectionLost;
+  return s_lastXError == 0 && !hook.connectionLost;
 }
 
 // Grabs Print on the root window with any modifier; false when the server refuses.
@@ -163,13 +163,13 @@ bool GrabPrintKey(X11Hook& hook) {
   XkbSetDetectableAutoRepeat(display, True, nullptr);
   hook.printKey = XKeysymToKeycode(display, XK_Print);
   if (hook.printKey == 0) return false;
-  t_lastXError = 0;
+  s_lastXError = 0;
   // The keyboard freezes when the grab starts: keys typed before it ends wait in the server for
   // their windows instead of coming here.
   XGrabKey(display, hook.printKey, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
            GrabModeSync);
   XSync(display, False);
-  return t_lastXError == 0 && !hook.connectionLost;
+  return s_lastXError == 0 && !hook.connectionLost;
 }
 
 struct PendingKey {
@@ -276,13 +276,13 @@ void JoinRemovedHookThreads(bool all) {
 }
 
 X11KeyboardHookPlatform::X11KeyboardHookPlatform(std::string displayName)
-    : displayName_(std::move(displayName)) {}
+    : displayName(std::move(displayName)) {}
 
 HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
   JoinRemovedHookThreads(false);
   auto hook = std::make_unique<X11Hook>();
   hook->procedure = procedure;
-  hook->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+  hook->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!hook->display) return 0;
   AddOurDisplay(hook->display);
   XSetIOErrorExitHandler(hook->display, OnConnectionLost, hook.get());
@@ -313,10 +313,10 @@ bool X11KeyboardHookPlatform::Uninstall(HookHandle handle) {
     ungrabbed = true;
     if (hook->display) {
       // Ungrab and wait for the server, so that a hook installed next is not refused.
-      t_lastXError = 0;
+      s_lastXError = 0;
       XUngrabKey(hook->display, hook->printKey, AnyModifier, DefaultRootWindow(hook->display));
       XSync(hook->display, False);
-      ungrabbed = t_lastXError == 0;
+      ungrabbed = s_lastXError == 0;
       CloseConnection(*hook);
     }
   }
@@ -343,16 +343,16 @@ KeyboardHookPlatform& X11Platform() {
   return *x11;
 }
 
-detail::SeamSlot<KeyboardHookPlatform, X11Platform> g_keyboardHookPlatform;
+detail::SeamSlot<KeyboardHookPlatform, X11Platform> s_keyboardHookPlatform;
 
 }  // namespace
 
 KeyboardHookPlatform& CurrentKeyboardHookPlatform() {
-  return g_keyboardHookPlatform.Current();
+  return s_keyboardHookPlatform.Current();
 }
 
 KeyboardHookPlatform* ReplaceKeyboardHookPlatform(KeyboardHookPlatform* replacement) {
-  return g_keyboardHookPlatform.Replace(replacement);
+  return s_keyboardHookPlatform.Replace(replacement);
 }
 
 }  // namespace platform

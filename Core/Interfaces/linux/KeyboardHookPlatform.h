@@ -55,7 +55,7 @@ class X11KeyboardHookPlatform : public KeyboardHookPlatform {
   long CallNextHook(int code, unsigned message, const KeyboardEvent* event) override;
 
  private:
-  std::string displayName_;
+  std::string displayName;
 };
 
 /// Joins the event threads of removed hooks that are past their last procedure call, or all of

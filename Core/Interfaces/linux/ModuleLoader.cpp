@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 // Failures found before the system is asked; dlerror() knows nothing of them.
-thread_local const char* t_refusal = nullptr;
+thread_local const char* s_refusal = nullptr;
 
 class SystemModuleLoader final : public ModuleLoader {
  public:
@@ -40,17 +40,17 @@ class SystemModuleLoader final : public ModuleLoader {
   }
 
   std::string LastError() override {
-    if (t_refusal != nullptr) return t_refusal;
+    if (s_refusal != nullptr) return s_refusal;
     const char* text = dlerror();
     return text != nullptr ? text : "";
   }
 
  private:
   // glibc replaces the thread's dlerror() state at every call, so none is cleared here.
-  static void Reset() { t_refusal = nullptr; }
+  static void Reset() { s_refusal = nullptr; }
 
   static void* Refuse(const char* reason) {
-    t_refusal = reason;
+    s_refusal = reason;
     return nullptr;
   }
 };
@@ -60,18 +60,18 @@ ModuleLoader& SystemLoader() {
   return loader;
 }
 
-detail::SeamSlot<ModuleLoader, SystemLoader> g_moduleLoader;
+detail::SeamSlot<ModuleLoader, SystemLoader> s_moduleLoader;
 
 }  // namespace
 
 ModuleLoader::~ModuleLoader() = default;
 
 ModuleLoader& CurrentModuleLoader() {
-  return g_moduleLoader.Current();
+  return s_moduleLoader.Current();
 }
 
 ModuleLoader* ReplaceModuleLoader(ModuleLoader* replacement) {
-  return g_moduleLoader.Replace(replacement);
+  return s_moduleLoader.Replace(replacement);
 }
 
 }  // namespace platform

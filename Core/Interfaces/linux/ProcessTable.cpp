@@ -110,18 +110,18 @@ const ProcessTable& SystemProcessTable() {
   return table;
 }
 
-detail::SeamSlot<const ProcessTable, SystemProcessTable> g_processTable;
+detail::SeamSlot<const ProcessTable, SystemProcessTable> s_processTable;
 
 }  // namespace
 
 ProcessTable::~ProcessTable() = default;
 
 const ProcessTable& CurrentProcessTable() {
-  return g_processTable.Current();
+  return s_processTable.Current();
 }
 
 const ProcessTable* ReplaceProcessTable(const ProcessTable* replacement) {
-  return g_processTable.Replace(replacement);
+  return s_processTable.Replace(replacement);
 }
 
 }  // namespace platform

@@ -54,18 +54,18 @@ const SystemVersionSource& RunningSystem() {
   return kernel;
 }
 
-detail::SeamSlot<const SystemVersionSource, RunningSystem> g_systemVersionSource;
+detail::SeamSlot<const SystemVersionSource, RunningSystem> s_systemVersionSource;
 
 }  // namespace
 
 SystemVersionSource::~SystemVersionSource() = default;
 
 const SystemVersionSource& CurrentSystemVersionSource() {
-  return g_systemVersionSource.Current();
+  return s_systemVersionSource.Current();
 }
 
 const SystemVersionSource* ReplaceSystemVersionSource(const SystemVersionSource* replacement) {
-  return g_systemVersionSource.Replace(replacement);
+  return s_systemVersionSource.Replace(replacement);
 }
 
 long long PerformanceCounter() {
