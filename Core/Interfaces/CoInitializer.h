@@ -1,5 +1,8 @@
 #pragma once
 
+// A per-thread COM-style apartment held for an object's lifetime.
+// Implemented in CoInitializer.cpp over the apartment of linux/Apartment.cpp.
+
 #include "Core/Interfaces/Export.h"
 
 namespace Zelvan {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The MD5 digest and the helpers that hash text, bytes and host streams up to a marker.
+// Implemented in MD5.cpp.
+
 #include <ostream>
 #include <string>
 #include <vector>

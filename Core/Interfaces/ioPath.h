@@ -1,5 +1,8 @@
 #pragma once
 
+// ioPath, the library's path type: UTF-8 and UTF-16 text over boost::filesystem::path, and the
+// file-system queries and operations on it. Implemented in ioPath.cpp.
+
 #include <iosfwd>
 #include <string>
 
