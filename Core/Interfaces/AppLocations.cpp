@@ -42,7 +42,7 @@ ioPath AppLocationsLinux::GetExecutableDir() const {
 
 ioPath AppLocationsLinux::GetFontConfigPath() const {
   static const ioPath fileName("fonts.conf");
-  const ioPath shared(boost::filesystem::path(platform::CommonAppDataDir()));
+  const ioPath shared{boost::filesystem::path(platform::CommonAppDataDir())};
   return SafeCanonical(shared / ioPath("Zelvan") / fileName);
 }
 
