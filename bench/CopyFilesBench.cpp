@@ -18,7 +18,7 @@
 #include <boost/filesystem.hpp>
 
 #include "Core/Interfaces/CopyFiles.h"
-#include "bench/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -72,7 +72,7 @@ class Sources {
     }
   }
 
-  Zelvan::Bench::TempFolder folder_;
+  Zelvan::Testing::TempDir folder_;
   std::string large_;
   std::vector<std::string> small_;
 };

@@ -1,19 +1,18 @@
 // The search for a free file name must end for every wanted name and extension, and what it
 // gives must be in the wanted folder, free and not reserved. The input is the wanted file name, a line
 // break, then the extension; the first byte, when it is '+', asks for the into-folder form.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include <boost/filesystem.hpp>
 
 #include "Core/Interfaces/FileUtils.h"
+#include "tests/support/TempDir.h"
 
 using namespace Zelvan;
 using namespace Zelvan::Core;
@@ -29,29 +28,21 @@ void Check(bool condition) {
 class TakenNames {
  public:
   TakenNames() {
-    std::string pattern =
-        boost::filesystem::temp_directory_path().string() + "/zelvan-fuzz-names-XXXXXX";
-    Check(mkdtemp(pattern.data()) != nullptr);
-    folder_ = pattern;
-    boost::filesystem::create_directory(folder_ + "/sub");
+    boost::filesystem::create_directory(folder / "sub");
     for (const char* taken : {"clip.mp4", "clip (1).mp4", "(1).mp4", "(1)", "   ", "x",
                               "sub/(1).mp4", "sub/(1) (1).mp4"}) {
-      std::ofstream(folder_ + "/" + taken);
+      Zelvan::Testing::WriteFile(folder / taken, "");
     }
   }
-  ~TakenNames() {
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(folder_, ignored);
-  }
-  const std::string& folder() const { return folder_; }
+  const std::string& path() const { return folder.path(); }
 
  private:
-  std::string folder_;
+  Zelvan::Testing::TempDir folder;
 };
 
 const std::string& Folder() {
   static const TakenNames names;
-  return names.folder();
+  return names.path();
 }
 
 }  // namespace

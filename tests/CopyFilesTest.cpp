@@ -23,6 +23,7 @@
 #include "Core/Interfaces/detail/PlatformCopy.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HostObject.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -282,14 +283,17 @@ TEST_F(CopyFilesCopy, DetachedCopyOutlivesTheCallAndItsArguments) {
 }
 
 // Stands in for the platform copy: reports a file's size in steps of 1 GiB without copying.
-int ReportInGigabytes(const std::string& from, const std::string&,
-                      platform::CopyProgressRoutine routine, void* context) {
-  const unsigned long long size = boost::filesystem::file_size(from);
-  for (unsigned long long done = 0;; done = std::min(size, done + (1ULL << 30))) {
-    if (routine(size, done, context) != platform::kCopyContinue) return platform::kCopyAborted;
-    if (done == size) return 0;
+class ReportInGigabytes : public detail::PlatformCopy {
+ public:
+  int Copy(const std::string& from, const std::string&, platform::CopyProgressRoutine routine,
+           void* context) override {
+    const unsigned long long size = boost::filesystem::file_size(from);
+    for (unsigned long long done = 0;; done = std::min(size, done + (1ULL << 30))) {
+      if (routine(size, done, context) != platform::kCopyContinue) return platform::kCopyAborted;
+      if (done == size) return 0;
+    }
   }
-}
+};
 
 TEST_F(CopyFilesCopy, SourcesOverFourGigabytesCountInFull) {
   const unsigned long long size = (5ULL << 30) + 3;
@@ -300,10 +304,12 @@ TEST_F(CopyFilesCopy, SourcesOverFourGigabytesCountInFull) {
     close(fd);
   }
   Make("small", 7);
-  const detail::PlatformCopyFunction real = detail::ReplacePlatformCopy(ReportInGigabytes);
-  const bool copied =
-      CopyFiles({Pair("huge", "huge.copy"), Pair("small", "small.copy")}, controller_, true);
-  detail::ReplacePlatformCopy(real);
+  ReportInGigabytes fake;
+  bool copied = false;
+  {
+    const Testing::ScopedSeam<detail::ReplacePlatformCopy> seam(fake);
+    copied = CopyFiles({Pair("huge", "huge.copy"), Pair("small", "small.copy")}, controller_, true);
+  }
   EXPECT_TRUE(copied);
   EXPECT_EQ("total " + std::to_string(size + 7), controller_->Calls()[1]);
   EXPECT_EQ((std::vector<long long>{static_cast<long long>(size), 7}),

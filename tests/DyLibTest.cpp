@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Interfaces/linux/ModuleLoader.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -171,8 +172,6 @@ TEST(DyLibClosing, DetachLeavesTheModuleLoaded) {
 // A loader that answers as told and counts what reaches it.
 class FakeLoader : public platform::ModuleLoader {
  public:
-  FakeLoader() : replaced_(platform::ReplaceModuleLoader(this)) {}
-  ~FakeLoader() override { platform::ReplaceModuleLoader(replaced_); }
 
   void* Open(const std::string&) override { return this; }
   bool Close(void*) override {
@@ -187,7 +186,7 @@ class FakeLoader : public platform::ModuleLoader {
   int closes = 0;
 
  private:
-  platform::ModuleLoader* replaced_;
+  Testing::ScopedSeam<platform::ReplaceModuleLoader> seam{*this};
 };
 
 TEST(DyLibClosing, FailedUnloadNamesTheModuleAndLeavesTheObjectEmpty) {

@@ -161,7 +161,7 @@ TEST(Exports, InternalsAreHidden) {
       "s_stackOutputMutex",
       "s_threadStackDebugInfo",
       "platform::CurrentModuleLoader",
-      "platform::SystemProcessTable",
+      "platform::CurrentProcessTable",
       "detail::UpTimeFrom",
       "s_languageNames",
       "SafeCanonical",

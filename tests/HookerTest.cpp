@@ -15,6 +15,7 @@
 
 #include "Core/Interfaces/linux/KeyboardHookPlatform.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ constexpr long kNoHook = -1;
 // procedure the way the system would.
 class FakeKeyboardHook : public KeyboardHookPlatform {
  public:
-  FakeKeyboardHook() : previous_(ReplaceKeyboardHookPlatform(this)) {}
-  ~FakeKeyboardHook() override { ReplaceKeyboardHookPlatform(previous_); }
-
   HookHandle Install(KeyboardProcedure procedure) override {
     ++installs;
     if (refuseInstall) return 0;
@@ -59,7 +57,7 @@ class FakeKeyboardHook : public KeyboardHookPlatform {
   int uninstalls = 0;
 
  private:
-  KeyboardHookPlatform* previous_;
+  Zelvan::Testing::ScopedSeam<ReplaceKeyboardHookPlatform> seam{*this};
   KeyboardProcedure procedure_ = nullptr;
   HookHandle lastHandle_ = 0;
 };

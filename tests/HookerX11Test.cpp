@@ -23,6 +23,7 @@
 #include "Core/Interfaces/Hooker.h"
 #include "Core/Interfaces/linux/KeyboardHookPlatform.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedSeam.h"
 
 // Last: Xlib's macros (None, Bool, ...) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -147,10 +148,10 @@ class FocusedClient {
   Window window_ = 0;
 };
 
-Recorder* g_messages = nullptr;
+Recorder* s_messages = nullptr;
 
 long RecordMessage(int code, unsigned message, const KeyboardEvent* event) {
-  g_messages->Add(std::to_string(code) + " " + std::to_string(message) + " " +
+  s_messages->Add(std::to_string(code) + " " + std::to_string(message) + " " +
                   std::to_string(event->vkCode));
   return 1;
 }
@@ -159,9 +160,9 @@ class X11Hook : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_X(typist.Connected(), "no X server at DISPLAY");
-    g_messages = &messages;
+    s_messages = &messages;
   }
-  void TearDown() override { g_messages = nullptr; }
+  void TearDown() override { s_messages = nullptr; }
 
   Typist typist;
   Recorder messages;
@@ -328,20 +329,21 @@ TEST(X11HookServerLoss, LeavesTheProcessRunningTheObjectsDeafAndTheirDestruction
   PrivateXServer server;
   REQUIRE_X(!server.name.empty(), "Xvfb could not be started");
   X11KeyboardHookPlatform x11(server.name);
-  KeyboardHookPlatform* previous = ReplaceKeyboardHookPlatform(&x11);
   LogCapture log;
   {
-    HookerPrintScreen hook([] {});
-    server.Kill();
-    EXPECT_TRUE(WaitForLine(log, google::GLOG_WARNING,
-                            "Keyboard hook lost its connection to the X server"));
-    HookerPrintScreen copy(hook);
-    HookerPrintScreen second([] {});
+    const Zelvan::Testing::ScopedSeam<ReplaceKeyboardHookPlatform> seam(x11);
+    {
+      HookerPrintScreen hook([] {});
+      server.Kill();
+      EXPECT_TRUE(WaitForLine(log, google::GLOG_WARNING,
+                              "Keyboard hook lost its connection to the X server"));
+      HookerPrintScreen copy(hook);
+      HookerPrintScreen second([] {});
+    }
+    {
+      HookerPrintScreen afterwards([] {});
+    }
   }
-  {
-    HookerPrintScreen afterwards([] {});
-  }
-  ReplaceKeyboardHookPlatform(previous);
   EXPECT_EQ((Strings{"Trying to install keyboard hook", "Keyboard hook installed",
                      "Trying to install keyboard hook", "Keyboard hook uninstalled",
                      "Trying to install keyboard hook"}),

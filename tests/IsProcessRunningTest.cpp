@@ -17,8 +17,9 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "Core/Interfaces/Exception.h"
-#include "Core/Interfaces/detail/ProcessDiscovery.h"
+#include "Core/Interfaces/linux/ProcessTable.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -231,7 +232,8 @@ class FakeTable : public platform::ProcessTable {
 
 bool Running(const FakeTable& table, const std::string& name, const std::string& part,
              std::vector<std::string>& paths, std::vector<unsigned long>& ids) {
-  return detail::IsProcessRunning(table, name, part, paths, ids);
+  const Zelvan::Testing::ScopedSeam<platform::ReplaceProcessTable> seam(table);
+  return IsProcessRunning(name, part, paths, ids);
 }
 
 TEST(ProcessDiscoveryFake, UnreadableProcessListThrowsWithDescriptionAndCallStack) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,15 @@ TEST(MD5Generate, BytesAShortReadLeavesOutAreHashedAsZeros) {
   EXPECT_EQ(MD5(std::string("abc\0\0\0", 6)).hexdigest(),
             Digest(MD5Generate(boost::intrusive_ptr<IDataInput>(input), "")));
   EXPECT_EQ((std::vector<std::string>{"GetSize", "Read(6)"}), input->Calls());
+}
+
+TEST(MD5Generate, NullStreamIsAnInvalidArgumentNamingIt) {
+  try {
+    MD5Generate(boost::intrusive_ptr<IDataInput>(), "END");
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("input")) << e.what();
+  }
 }
 
 // A host's stream that reports a size no buffer can hold.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Interfaces/detail/SystemInfo.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -86,12 +87,13 @@ TEST(SystemVersion, ReadsTheSystemAndPassesTheWindowsTestsByThreshold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.version, detail::SystemVersionFrom(c.system));
-    EXPECT_EQ(c.text, detail::SystemVersionText(c.system, c.separator));
-    EXPECT_EQ(c.tests, (std::vector<bool>{detail::IsWindowsVistaOrGreater(c.system),
-                                          detail::IsWindows7OrGreater(c.system),
-                                          detail::IsWindows8OrGreater(c.system),
-                                          detail::IsWindows8Point1OrGreater(c.system)}));
+    const Zelvan::Testing::ScopedSeam<platform::ReplaceSystemVersionSource> seam(c.system);
+    EXPECT_EQ(c.version, GetSystemVersion());
+    EXPECT_EQ(c.text, SystemVersion(c.separator));
+    EXPECT_EQ(c.tests, (std::vector<bool>{detail::IsWindowsVistaOrGreater(),
+                                          detail::IsWindows7OrGreater(),
+                                          detail::IsWindows8OrGreater(),
+                                          detail::IsWindows8Point1OrGreater()}));
   }
 }
 

@@ -241,12 +241,12 @@ TEST(StackTraceCapture, LogsInitializedFlagIsStoredOnly) {
 
 // ---- printing from a fault ----
 
-int g_faultPipe = -1;
+int s_faultPipe = -1;
 
 void OnFault(int, siginfo_t* info, void* context) {
   EXCEPTION_POINTERS pointers{info, context};
   std::string text = StackTrace(&pointers).ToString();
-  ssize_t written = write(g_faultPipe, text.data(), text.size());
+  ssize_t written = write(s_faultPipe, text.data(), text.size());
   _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
 }
 
@@ -266,7 +266,7 @@ TEST(StackTraceFault, PrintingWalksFromTheFaultingFrame) {
   ASSERT_NE(-1, child);
   if (child == 0) {
     close(fds[0]);
-    g_faultPipe = fds[1];
+    s_faultPipe = fds[1];
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_sigaction = OnFault;

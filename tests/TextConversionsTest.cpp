@@ -1,4 +1,5 @@
 #include "Core/Interfaces/TextConversions.h"
+#include "Core/Interfaces/detail/Utf8Validation.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,15 @@ TEST(TextConversions, MalformedUtf8ThrowsWhatItFound) {
       ExpectUtf8Error(bad, [&] { WstringFromUtf8(bytes); });
       ExpectUtf8Error(bad, [&] { WstringFromUtf8(bytes.data(), bytes.data() + bytes.size()); });
       ExpectUtf8Error(bad, [&] { Utf16FromUtf8(bytes); });
+      ExpectUtf8Error(bad, [&] { detail::ValidateUtf8(bytes); });
     }
+  }
+}
+
+TEST(TextConversions, ValidationAcceptsWellFormedText) {
+  for (const std::string text :
+       {"", "plain", "\xD0\x96\xF0\x9F\x98\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF"}) {
+    EXPECT_NO_THROW(detail::ValidateUtf8(text)) << text;
   }
 }
 

@@ -21,10 +21,10 @@ using PropertyName = boost::error_info<PropertyException::TagPropertyName, std::
 using ParseError = boost::error_info<JsonException::TagParseError, std::string>;
 
 const std::string kDefaultWhat = std::exception().what();
-int g_throwLine = 0;
+int s_throwLine = 0;
 
 __attribute__((noinline)) void ThrowWrongType() {
-  g_throwLine = __LINE__ + 1;
+  s_throwLine = __LINE__ + 1;
   ZELVAN_THROW_EXCEPTION(AttachCallStack(WrongTypeIsRequested() << PropertyName("width")));
 }
 
@@ -49,7 +49,7 @@ TEST(LibraryThrow, CarriesTagsCallStackAndLocation) {
     EXPECT_NE(std::string::npos, std::string(*boost::get_error_info<boost::throw_function>(e))
                                      .find("ThrowWrongType"));
     EXPECT_STREQ(__FILE__, *boost::get_error_info<boost::throw_file>(e));
-    EXPECT_EQ(g_throwLine, *boost::get_error_info<boost::throw_line>(e));
+    EXPECT_EQ(s_throwLine, *boost::get_error_info<boost::throw_line>(e));
     // Thrown through the cloneable wrapper, so that it travels in an exception_ptr.
     EXPECT_NE(nullptr, dynamic_cast<const boost::exception_detail::clone_base*>(&e));
     EXPECT_EQ(kDefaultWhat, dynamic_cast<const std::exception&>(e).what());
@@ -126,7 +126,7 @@ TEST(LibraryThrow, TravelsToAnotherThreadWithItsTags) {
   other.join();
   EXPECT_EQ("width", name);
   EXPECT_NE(std::string::npos, stack.find("ThrowWrongType"));
-  EXPECT_EQ(g_throwLine, line);
+  EXPECT_EQ(s_throwLine, line);
 }
 
 TEST(LibraryThrow, CallStackEndsWithTheThreadDescriptors) {

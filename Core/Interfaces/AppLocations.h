@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the application's files lie: its executable's folder, data folders and library path.
+// Implemented in AppLocations.cpp over linux/AppFolders.cpp (the executable, XDG_DATA_DIRS).
+
 #include "Core/Interfaces/Export.h"
 #include "Core/Interfaces/ioPath.h"
 

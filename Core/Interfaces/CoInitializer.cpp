@@ -6,11 +6,11 @@ namespace Zelvan {
 namespace Core {
 
 CoInitializer::CoInitializer()
-    : initialized_(platform::IsSuccess(
+    : initialized(platform::IsSuccess(
           platform::InitializeApartment(platform::ApartmentModel::SingleThreaded))) {}
 
 CoInitializer::~CoInitializer() {
-  if (initialized_) platform::UninitializeApartment();
+  if (initialized) platform::UninitializeApartment();
 }
 
 CoInitializer& CoInitializer::operator=(const CoInitializer&) { return *this; }

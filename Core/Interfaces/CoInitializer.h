@@ -1,5 +1,8 @@
 #pragma once
 
+// A per-thread COM-style apartment held for an object's lifetime.
+// Implemented in CoInitializer.cpp over the apartment of linux/Apartment.cpp.
+
 #include "Core/Interfaces/Export.h"
 
 namespace Zelvan {
@@ -17,7 +20,7 @@ class ZELVAN_API CoInitializer {
   CoInitializer& operator=(const CoInitializer&);
 
  private:
-  bool initialized_;
+  bool initialized;
 };
 
 }  // namespace Core

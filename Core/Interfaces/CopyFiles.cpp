@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Core/Interfaces/detail/PlatformCopy.h"
+#include "Core/Interfaces/detail/Seam.h"
 
 namespace Zelvan {
 namespace Core {
@@ -14,7 +15,20 @@ namespace {
 
 using FilePairs = std::vector<std::pair<ioPath, ioPath>>;
 
-std::atomic<detail::PlatformCopyFunction> s_platformCopy{platform::CopyFileWithProgress};
+class SystemCopy final : public detail::PlatformCopy {
+ public:
+  int Copy(const std::string& from, const std::string& to, platform::CopyProgressRoutine routine,
+           void* context) override {
+    return platform::CopyFileWithProgress(from, to, routine, context);
+  }
+};
+
+detail::PlatformCopy& SystemPlatformCopy() {
+  static SystemCopy copy;
+  return copy;
+}
+
+detail::SeamSlot<detail::PlatformCopy, SystemPlatformCopy> s_platformCopy;
 
 // What the progress routine of one file's copy needs; the worker's reference keeps the
 // controller alive.
@@ -48,11 +62,11 @@ void CopyFilesWorker(FilePairs pairs, boost::intrusive_ptr<IProgressController> 
   int status = ProgressStatus::Finished;
   controller->SetStatus(ProgressStatus::Started);
   controller->SetTotal(SumSourceFileSizes(pairs));
-  const detail::PlatformCopyFunction copy = s_platformCopy.load();
+  detail::PlatformCopy& copy = detail::CurrentPlatformCopy();
   for (const auto& pair : pairs) {
     CopyProgressContext context{controller.get(), 0};
-    const int error =
-        copy(pair.first.utf8string(), pair.second.utf8string(), CopyProgressRoutine, &context);
+    const int error = copy.Copy(pair.first.utf8string(), pair.second.utf8string(),
+                                CopyProgressRoutine, &context);
     if (error == 0) continue;
     if (error == platform::kCopyAborted) {
       if (status != ProgressStatus::Failed) status = ProgressStatus::Cancelled;
@@ -71,8 +85,14 @@ void CopyFilesWorker(FilePairs pairs, boost::intrusive_ptr<IProgressController> 
 
 namespace detail {
 
-PlatformCopyFunction ReplacePlatformCopy(PlatformCopyFunction copy) {
-  return s_platformCopy.exchange(copy != nullptr ? copy : platform::CopyFileWithProgress);
+PlatformCopy::~PlatformCopy() = default;
+
+PlatformCopy& CurrentPlatformCopy() {
+  return s_platformCopy.Current();
+}
+
+PlatformCopy* ReplacePlatformCopy(PlatformCopy* replacement) {
+  return s_platformCopy.Replace(replacement);
 }
 
 }  // namespace detail

@@ -1,5 +1,8 @@
 #pragma once
 
+// Copying a list of files on a worker thread that reports progress and can be cancelled.
+// Implemented in CopyFiles.cpp over the one-file copy of linux/FileCopy.cpp.
+
 #include <utility>
 #include <vector>
 

@@ -1,14 +1,15 @@
 #pragma once
 
+// Byte streams that hosts implement and hand to the library through boost::intrusive_ptr.
+// The library calls only IDataInput::GetSize, IByteDataInput::Read and IByteDataOutput::Write;
+// it never locks a stream, so a host that shares one between threads locks it itself.
+// Their exported special members are defined in DataStreams.cpp.
+
 #include <cstdint>
 
 #include "Core/Interfaces/Export.h"
 #include "Core/Interfaces/Lockable.h"
 #include "Core/Interfaces/RefCountable.h"
-
-// Byte streams that hosts implement and hand to the library through boost::intrusive_ptr.
-// The library calls only IDataInput::GetSize, IByteDataInput::Read and IByteDataOutput::Write;
-// it never locks a stream, so a host that shares one between threads locks it itself.
 
 namespace Zelvan {
 namespace Core {

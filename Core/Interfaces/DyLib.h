@@ -1,5 +1,8 @@
 #pragma once
 
+// Dynamic libraries: loading, looking up entry points, unloading, and the platform's names.
+// Implemented in DyLib.cpp over the module loader of linux/ModuleLoader.cpp (dlopen).
+
 #include <string>
 
 #include "Core/Interfaces/Export.h"

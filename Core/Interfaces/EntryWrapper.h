@@ -1,5 +1,8 @@
 #pragma once
 
+// Wrappers for a program's entry point that hand it the command line as UTF-8.
+// Implemented in EntryWrapper.cpp over linux/CommandLine.cpp (/proc/self/cmdline).
+
 #include <functional>
 
 #include "Core/Interfaces/Export.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The library's exception classes and the error-info tags they carry.
+// Implemented in Exception.cpp; the library throws them through detail/Throw.h.
+
 #include <exception>
 #include <string>
 

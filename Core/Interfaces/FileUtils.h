@@ -1,5 +1,9 @@
 #pragma once
 
+// Files and folders by path: existence, removal, copying of folders, temporary and application
+// folders, suffixes and file names. Implemented in FileUtils.cpp, except CheckValidFilename and
+// UpdateFilePathIfExist (valid and free file names), which are in FileNames.cpp.
+
 #include <map>
 #include <set>
 #include <string>

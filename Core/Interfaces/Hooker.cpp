@@ -45,7 +45,7 @@ std::recursive_mutex& RegistryMutex() {
 
 // Dispatches in progress on this thread; exit-time clean-up run from a handler must not wait for
 // threads that wait on the lock this thread holds.
-thread_local int t_dispatchDepth = 0;
+thread_local int s_dispatchDepth = 0;
 
 long KeyboardProc(int code, unsigned message, const KeyboardEvent* event);
 
@@ -127,8 +127,8 @@ long KeyboardProc(int code, unsigned message, const KeyboardEvent* event) {
     if (code == platform::kHookAction && (pressed || released) && event &&
         event->vkCode == platform::kPrintScreenKey && s_keyboardHook) {
       struct Depth {
-        Depth() { ++t_dispatchDepth; }
-        ~Depth() { --t_dispatchDepth; }
+        Depth() { ++s_dispatchDepth; }
+        ~Depth() { --s_dispatchDepth; }
       } depth;
       s_keyboardHook->Dispatch(pressed);
       return 1;
@@ -146,7 +146,7 @@ struct KeyboardHookExitCleanup {
       std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
       std::unique_ptr<KeyboardHook> registry = std::move(s_keyboardHook);
     }
-    platform::JoinRemovedHookThreads(t_dispatchDepth == 0);
+    platform::JoinRemovedHookThreads(s_dispatchDepth == 0);
   }
 } s_exitCleanup;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Keyboard hooks: HookerPrintScreen calls its handler whenever the Print Screen key is pressed.
+// Implemented in Hooker.cpp over the X11 hook of linux/KeyboardHookPlatform.cpp.
+
 #include <functional>
 #include <memory>
 

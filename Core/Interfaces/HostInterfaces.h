@@ -1,12 +1,13 @@
 #pragma once
 
+// Interfaces that the library declares for hosts and never implements or calls itself.
+// Their exported special members are defined in HostInterfaces.cpp.
+
 #include <string>
 
 #include "Core/Interfaces/DataStreams.h"
 #include "Core/Interfaces/Export.h"
 #include "Core/Interfaces/RefCountable.h"
-
-// Interfaces that the library declares for hosts and never implements or calls itself.
 
 namespace Zelvan {
 

@@ -6,7 +6,7 @@
 #include <glog/logging.h>
 
 #include "Core/Interfaces/OsUtils.h"
-#include "Core/Interfaces/detail/ProcessDiscovery.h"
+#include "Core/Interfaces/linux/ProcessTable.h"
 #include "Core/Interfaces/detail/Throw.h"
 
 namespace Zelvan {
@@ -90,11 +90,9 @@ void AppendIfMissing(std::vector<T>& list, const T& value) {
 
 }  // namespace
 
-namespace detail {
-
-bool IsProcessRunning(const ProcessTable& table, const std::string& name,
-                      const std::string& commandLinePart, std::vector<std::string>& paths,
-                      std::vector<unsigned long>& ids) {
+bool IsProcessRunning(const std::string& name, const std::string& commandLinePart,
+                      std::vector<std::string>& paths, std::vector<unsigned long>& ids) {
+  const ProcessTable& table = platform::CurrentProcessTable();
   const ProcInfo info = GetProcInfo(table, name);
   if (!info.found) return false;
   const unsigned long id = info.processIds[info.index];
@@ -107,14 +105,6 @@ bool IsProcessRunning(const ProcessTable& table, const std::string& name,
   AppendIfMissing(paths, info.path);
   AppendIfMissing(ids, id);
   return true;
-}
-
-}  // namespace detail
-
-bool IsProcessRunning(const std::string& name, const std::string& commandLinePart,
-                      std::vector<std::string>& paths, std::vector<unsigned long>& ids) {
-  return detail::IsProcessRunning(platform::SystemProcessTable(), name, commandLinePart, paths,
-                                  ids);
 }
 
 bool IsProcessRunning(const std::string& name, const std::string& commandLinePart) {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Objects that can be locked, the mutex-backed implementation and a scoped lock.
+// Implemented in Lockable.cpp.
+
 #include <mutex>
 
 #include "Core/Interfaces/Export.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Setting glog's verbosity and buffering levels, also from the environment.
+// Implemented in LoggingUtils.cpp.
+
 #include "Core/Interfaces/Export.h"
 
 namespace Zelvan {

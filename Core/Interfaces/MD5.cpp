@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+
+#include "Core/Interfaces/detail/Throw.h"
 
 namespace Zelvan {
 namespace Core {
@@ -280,6 +283,10 @@ std::vector<unsigned char> MD5Generate(const std::string& text, const std::strin
 
 std::vector<unsigned char> MD5Generate(const boost::intrusive_ptr<IDataInput>& input,
                                        const std::string& marker) {
+  if (!input) {
+    ZELVAN_THROW_EXCEPTION(
+        AppendCallStackToWhat(std::invalid_argument("MD5Generate: input is a null stream")));
+  }
   const std::uint64_t size = input->GetSize();
   // A size no vector can hold is memory that cannot be had, not a length error.
   if (size > std::vector<unsigned char>().max_size()) throw std::bad_alloc();

@@ -1,5 +1,8 @@
 #pragma once
 
+// The MD5 digest and the helpers that hash text, bytes and host streams up to a marker.
+// Implemented in MD5.cpp.
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,8 +73,9 @@ ZELVAN_API std::vector<unsigned char> MD5Generate(const std::vector<unsigned cha
 /// As above, over the bytes of `text`.
 ZELVAN_API std::vector<unsigned char> MD5Generate(const std::string& text,
                                                    const std::string& marker);
-/// As above, over the bytes of `input` (not null): one GetSize, then one Read of that size into
-/// a zero-filled buffer. The stream's count is not touched.
+/// As above, over the bytes of `input`: one GetSize, then one Read of that size into a
+/// zero-filled buffer. The stream's count is not touched. A null `input` throws
+/// std::invalid_argument naming it.
 ZELVAN_API std::vector<unsigned char> MD5Generate(const boost::intrusive_ptr<IDataInput>& input,
                                                    const std::string& marker);
 

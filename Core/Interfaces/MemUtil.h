@@ -1,5 +1,8 @@
 #pragma once
 
+// Aligned memory blocks.
+// Implemented in MemUtil.cpp over linux/AlignedMemory.cpp (posix_memalign).
+
 #include "Core/Interfaces/Export.h"
 
 namespace Zelvan {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Moving a file or folder to the user's trash.
+// Implemented in MoveToTrash.cpp over GIO's trash in linux/MoveToTrash.cpp.
+
 #include "Core/Interfaces/Export.h"
 #include "Core/Interfaces/ioPath.h"
 

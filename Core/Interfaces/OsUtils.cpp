@@ -11,42 +11,18 @@ namespace Core {
 
 namespace detail {
 
-Version SystemVersionFrom(const platform::SystemVersionSource& source) {
-  platform::SystemVersionNumbers numbers;
-  if (!source.Read(numbers)) return Version(-1, -1, -1, -1);
-  return Version(numbers.major, numbers.minor, numbers.patch, -1);
-}
-
 namespace {
 
-bool IsWindowsAtLeast(const platform::SystemVersionSource& source, const Version& threshold) {
-  return source.IsWindows() && SystemVersionFrom(source) >= threshold;
+bool IsWindowsAtLeast(const Version& threshold) {
+  return platform::CurrentSystemVersionSource().IsWindows() && GetSystemVersion() >= threshold;
 }
 
 }  // namespace
 
-bool IsWindowsVistaOrGreater(const platform::SystemVersionSource& source) {
-  return IsWindowsAtLeast(source, Version(6, 0, 0, -1));
-}
-
-bool IsWindows7OrGreater(const platform::SystemVersionSource& source) {
-  return IsWindowsAtLeast(source, Version(6, 1, 0, -1));
-}
-
-bool IsWindows8OrGreater(const platform::SystemVersionSource& source) {
-  return IsWindowsAtLeast(source, Version(6, 2, 0, -1));
-}
-
-bool IsWindows8Point1OrGreater(const platform::SystemVersionSource& source) {
-  return IsWindowsAtLeast(source, Version(6, 3, 0, -1));
-}
-
-std::string SystemVersionText(const platform::SystemVersionSource& source,
-                              const std::string& separator) {
-  Version version = SystemVersionFrom(source);
-  if (version.GetPatch() == -1) version.SetPatch(0);
-  return Util::VersionToString(version, 3, separator);
-}
+bool IsWindowsVistaOrGreater() { return IsWindowsAtLeast(Version(6, 0, 0, -1)); }
+bool IsWindows7OrGreater() { return IsWindowsAtLeast(Version(6, 1, 0, -1)); }
+bool IsWindows8OrGreater() { return IsWindowsAtLeast(Version(6, 2, 0, -1)); }
+bool IsWindows8Point1OrGreater() { return IsWindowsAtLeast(Version(6, 3, 0, -1)); }
 
 long long UpTimeFrom(long long counter, long long frequency) {
   if (frequency <= 0) return 0;
@@ -109,32 +85,38 @@ const std::map<std::string, std::string> s_languageNames = {
 
 }  // namespace detail
 
-Version GetSystemVersion() { return detail::SystemVersionFrom(platform::RunningSystem()); }
+Version GetSystemVersion() {
+  platform::SystemVersionNumbers numbers;
+  if (!platform::CurrentSystemVersionSource().Read(numbers)) return Version(-1, -1, -1, -1);
+  return Version(numbers.major, numbers.minor, numbers.patch, -1);
+}
 
 bool IsWindowsVistaOrGreater() {
-  static const bool result = detail::IsWindowsVistaOrGreater(platform::RunningSystem());
+  static const bool result = detail::IsWindowsVistaOrGreater();
   return result;
 }
 
 bool IsWindows7OrGreater() {
-  static const bool result = detail::IsWindows7OrGreater(platform::RunningSystem());
+  static const bool result = detail::IsWindows7OrGreater();
   return result;
 }
 
 bool IsWindows8OrGreater() {
-  static const bool result = detail::IsWindows8OrGreater(platform::RunningSystem());
+  static const bool result = detail::IsWindows8OrGreater();
   return result;
 }
 
 bool IsWindows8Point1OrGreater() {
-  static const bool result = detail::IsWindows8Point1OrGreater(platform::RunningSystem());
+  static const bool result = detail::IsWindows8Point1OrGreater();
   return result;
 }
 
 std::string SystemName() { return "linux"; }
 
 std::string SystemVersion(const std::string& separator) {
-  return detail::SystemVersionText(platform::RunningSystem(), separator);
+  Version version = GetSystemVersion();
+  if (version.GetPatch() == -1) version.SetPatch(0);
+  return Util::VersionToString(version, 3, separator);
 }
 
 long long GetUpTime() {

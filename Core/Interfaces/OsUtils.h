@@ -1,5 +1,9 @@
 #pragma once
 
+// The running system and its processes: version, name, uptime and process discovery.
+// Implemented in OsUtils.cpp over linux/SystemInfo.cpp (uname, the boot clock), except
+// IsProcessRunning, which is in IsProcessRunning.cpp over linux/ProcessTable.cpp (/proc).
+
 #include <string>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Progress reporting: observers, event publishers and the controller that long tasks report to.
+// Implemented in Progress.cpp.
+
 #include <algorithm>
 #include <mutex>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reference-counted objects for boost::intrusive_ptr, and their counting implementation.
+// Implemented in RefCountable.cpp.
+
 #include <atomic>
 #include <cstdint>
 

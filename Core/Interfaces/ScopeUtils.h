@@ -1,5 +1,8 @@
 #pragma once
 
+// Scope helpers: a call made when a scope ends, a simple timer, and sleeping.
+// Implemented in ScopeUtils.cpp.
+
 #include <functional>
 
 #include <boost/chrono/system_clocks.hpp>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Setting an environment variable of the process from UTF-8 text.
+// Implemented in SetSysEnvironmentVariable.cpp over linux/Environment.cpp (setenv).
+
 #include <string>
 
 #include "Core/Interfaces/Export.h"

@@ -85,8 +85,10 @@ void StackWalkerToOstream::ReportFrame(platform::FrameKind kind,
   *stream << std::endl;
 }
 
+// Never called on Linux: no helper library reports errors.
 void StackWalkerToOstream::ReportHelperError(const char*, int, unsigned long long) {}
 
+// Never called on Linux: the walker writes no header lines.
 void StackWalkerToOstream::WriteText(const char* text) { WriteRaw(*stream, text); }
 
 // ---- StackTrace ----

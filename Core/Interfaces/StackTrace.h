@@ -1,5 +1,8 @@
 #pragma once
 
+// Call stacks: capturing and printing them, the per-thread stack of named scopes, and faults.
+// Implemented in StackTrace.cpp over the frame walker of linux/FrameWalker.cpp.
+
 #include <deque>
 #include <iosfwd>
 #include <memory>

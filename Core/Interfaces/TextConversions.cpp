@@ -10,6 +10,8 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <utf8.h>
 
+#include "Core/Interfaces/detail/Utf8Validation.h"
+
 namespace Zelvan {
 namespace Core {
 namespace {
@@ -25,27 +27,27 @@ class Utf16UnitReader {
   using pointer = const std::uint16_t*;
   using reference = std::uint16_t;
 
-  explicit Utf16UnitReader(const wchar_t* at) : at_(at) {}
+  explicit Utf16UnitReader(const wchar_t* at) : position(at) {}
 
   std::uint16_t operator*() const {
-    const auto value = static_cast<std::uint32_t>(*at_);
+    const auto value = static_cast<std::uint32_t>(*position);
     if (value > 0xFFFFu) throw utf8::invalid_utf16(static_cast<std::uint16_t>(value));
     return static_cast<std::uint16_t>(value);
   }
   Utf16UnitReader& operator++() {
-    ++at_;
+    ++position;
     return *this;
   }
   Utf16UnitReader operator++(int) {
     Utf16UnitReader before = *this;
-    ++at_;
+    ++position;
     return before;
   }
-  bool operator==(const Utf16UnitReader& other) const { return at_ == other.at_; }
-  bool operator!=(const Utf16UnitReader& other) const { return at_ != other.at_; }
+  bool operator==(const Utf16UnitReader& other) const { return position == other.position; }
+  bool operator!=(const Utf16UnitReader& other) const { return position != other.position; }
 
  private:
-  const wchar_t* at_;
+  const wchar_t* position;
 };
 
 // utf8-cpp's conversion of UTF-16 to UTF-8, appending to `result`; the authority on errors.
@@ -270,6 +272,18 @@ std::basic_string<short> Utf16FromUtf8(const std::string& text) {
 std::string Utf8FromUtf16(const std::basic_string<short>& text) {
   return Utf8FromUnits(text.data(), text.data() + text.size());
 }
+
+namespace detail {
+
+void ValidateUtf8(const std::string& text) {
+  const auto invalid = utf8::find_invalid(text.begin(), text.end());
+  if (invalid == text.end()) return;
+  // The conversion's own check, from the first malformed sequence: its exception, its value.
+  std::wstring ignored;
+  AppendUtf16Checked(text.data() + (invalid - text.begin()), text.data() + text.size(), ignored);
+}
+
+}  // namespace detail
 
 std::string GenerateStringUuid() {
   // A generator of its own per call: seeded from the system's random source, never shared.

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <string>
-
-#include "Core/Interfaces/Export.h"
-
 // A std::wstring holds UTF-16 code units, one per element, whatever the width of wchar_t;
 // std::basic_string<short> holds the same units as 16-bit elements. Conversions are strict:
 // malformed input throws utf8-cpp's exception (derived from std::exception) and returns nothing.
+// Implemented in TextConversions.cpp.
+
+#include <string>
+
+#include "Core/Interfaces/Export.h"
 
 namespace Zelvan {
 namespace Core {

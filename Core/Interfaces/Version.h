@@ -1,5 +1,8 @@
 #pragma once
 
+// Version numbers of up to four parts: comparison, parsing and text forms.
+// Implemented in Version.cpp.
+
 #include <string>
 
 #include "Core/Interfaces/Export.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// ioPath, the library's path type: UTF-8 and UTF-16 text over boost::filesystem::path, and the
+// file-system queries and operations on it. Implemented in ioPath.cpp.
+
 #include <iosfwd>
 #include <string>
 
@@ -155,7 +158,7 @@ class ZELVAN_API ioPath {
   boost::filesystem::recursive_directory_iterator recursive_iterator() const;
 
  private:
-  boost::filesystem::path path_;
+  boost::filesystem::path path;
 
   friend bool(::operator==)(const ioPath& a, const ioPath& b);
   friend std::ostream&(::operator<<)(std::ostream& os, const ioPath& path);

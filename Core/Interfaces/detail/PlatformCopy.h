@@ -11,12 +11,20 @@ namespace Zelvan {
 namespace Core {
 namespace detail {
 
-using PlatformCopyFunction = int (*)(const std::string& from, const std::string& to,
-                                     platform::CopyProgressRoutine routine, void* context);
+/// Copies one file for CopyFiles; the system's is platform::CopyFileWithProgress.
+class PlatformCopy {
+ public:
+  virtual ~PlatformCopy();
+  /// As platform::CopyFileWithProgress.
+  virtual int Copy(const std::string& from, const std::string& to,
+                   platform::CopyProgressRoutine routine, void* context) = 0;
+};
 
-/// Puts `copy` in place of the platform copy for the copies started afterwards (null restores
-/// the real one); returns the one that was in place.
-PlatformCopyFunction ReplacePlatformCopy(PlatformCopyFunction copy);
+/// The copy in use: the system's, unless a test replaced it.
+PlatformCopy& CurrentPlatformCopy();
+/// Puts `replacement` in use for the copies started afterwards (null: the system's); returns
+/// the copy that was in use, the system's when none was replaced, never null.
+PlatformCopy* ReplacePlatformCopy(PlatformCopy* replacement);
 
 }  // namespace detail
 }  // namespace Core

@@ -1,7 +1,7 @@
 #pragma once
 
-// The system information beneath its process-wide caches, over a given version source and
-// counter, so that tests can show states this machine cannot take.
+// The system information beneath its process-wide caches, over the version source in use and a
+// given counter, so that tests can show states this machine cannot take.
 
 #include <map>
 #include <string>
@@ -13,16 +13,11 @@ namespace Zelvan {
 namespace Core {
 namespace detail {
 
-/// GetSystemVersion over `source`.
-Version SystemVersionFrom(const platform::SystemVersionSource& source);
-// The Windows tests over `source`, beneath their caches.
-bool IsWindowsVistaOrGreater(const platform::SystemVersionSource& source);
-bool IsWindows7OrGreater(const platform::SystemVersionSource& source);
-bool IsWindows8OrGreater(const platform::SystemVersionSource& source);
-bool IsWindows8Point1OrGreater(const platform::SystemVersionSource& source);
-/// SystemVersion over `source`.
-std::string SystemVersionText(const platform::SystemVersionSource& source,
-                              const std::string& separator);
+// The Windows tests over platform::CurrentSystemVersionSource(), beneath their caches.
+bool IsWindowsVistaOrGreater();
+bool IsWindows7OrGreater();
+bool IsWindows8OrGreater();
+bool IsWindows8Point1OrGreater();
 
 /// Microseconds of `counter` ticks at `frequency` ticks per second, truncated toward zero,
 /// without overflow; 0 when the frequency is not positive.

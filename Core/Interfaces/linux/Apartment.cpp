@@ -10,26 +10,26 @@ struct Apartment {
   ApartmentModel model = ApartmentModel::SingleThreaded;
 };
 
-thread_local Apartment t_apartment;
+thread_local Apartment s_apartment;
 
 }  // namespace
 
 ApartmentResult InitializeApartment(ApartmentModel model) {
-  if (t_apartment.depth == 0) {
-    t_apartment.model = model;
-    t_apartment.depth = 1;
+  if (s_apartment.depth == 0) {
+    s_apartment.model = model;
+    s_apartment.depth = 1;
     return kApartmentInitialized;
   }
-  if (t_apartment.model != model) return kApartmentChangedMode;
-  ++t_apartment.depth;
+  if (s_apartment.model != model) return kApartmentChangedMode;
+  ++s_apartment.depth;
   return kApartmentAlreadyInitialized;
 }
 
 void UninitializeApartment() {
-  if (t_apartment.depth > 0) --t_apartment.depth;
+  if (s_apartment.depth > 0) --s_apartment.depth;
 }
 
-int ApartmentDepth() { return t_apartment.depth; }
+int ApartmentDepth() { return s_apartment.depth; }
 
 }  // namespace platform
 }  // namespace Core

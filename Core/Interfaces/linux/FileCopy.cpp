@@ -24,11 +24,6 @@ const size_t kChunkBytes = 1 << 20;
 const mode_t kPermissionBits = 0777;
 const int kNameAttempts = 16;
 
-// Non-blocking opens, so that a pipe in the way fails instead of waiting for a peer.
-const int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-int OpenSource(const std::string& path) { return open(path.c_str(), O_RDONLY | kOpenFlags); }
-
 bool CanFallBack(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
          error == EPERM;
@@ -87,10 +82,10 @@ int CopyContents(int in, int out, unsigned long long size, CopyProgressRoutine r
 // that the file it names is replaced and the link stays.
 int FindDestination(const std::string& to, const struct stat& source, std::string* destination) {
   *destination = to;
-  const FileDescriptor existing(open(to.c_str(), O_WRONLY | kOpenFlags));
-  if (!existing.valid()) return errno == ENOENT ? 0 : errno;
+  const FileDescriptor existing(open(to.c_str(), O_WRONLY | kNonBlockingOpenFlags));
+  if (!existing.IsValid()) return errno == ENOENT ? 0 : errno;
   struct stat status {};
-  if (fstat(existing.get(), &status) != 0) return errno;
+  if (fstat(existing.Get(), &status) != 0) return errno;
   if (!S_ISREG(status.st_mode)) return EINVAL;  // not ours to replace
   if (status.st_dev == source.st_dev && status.st_ino == source.st_ino) return EINVAL;
   struct stat link {};
@@ -120,7 +115,8 @@ std::string TemporaryName(const std::string& path) {
 int CreateTemporary(const std::string& destination, mode_t mode, std::string* temporary) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     *temporary = TemporaryName(destination);
-    const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
+    const int fd =
+        open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | kNonBlockingOpenFlags, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -129,7 +125,7 @@ int CreateTemporary(const std::string& destination, mode_t mode, std::string* te
 // Copies and closes `out`: the error of either, or 0.
 int WriteAndClose(int in, FileDescriptor* out, unsigned long long size,
                   CopyProgressRoutine routine, void* context) {
-  const int error = CopyContents(in, out->get(), size, routine, context);
+  const int error = CopyContents(in, out->Get(), size, routine, context);
   const int closeError = out->Close();
   return error != 0 ? error : closeError;
 }
@@ -146,10 +142,10 @@ void RemoveIfSame(const std::string& path, const struct stat& own) {
 
 int CopyFileWithProgress(const std::string& from, const std::string& to,
                          CopyProgressRoutine routine, void* context) {
-  const FileDescriptor in(OpenSource(from));
-  if (!in.valid()) return errno;
+  const FileDescriptor in(OpenReadOnlyNonBlocking(from));
+  if (!in.IsValid()) return errno;
   struct stat source {};
-  if (fstat(in.get(), &source) != 0) return errno;
+  if (fstat(in.Get(), &source) != 0) return errno;
   if (S_ISDIR(source.st_mode)) return EISDIR;
   if (!S_ISREG(source.st_mode)) return EINVAL;
   if (to.empty()) return ENOENT;
@@ -158,11 +154,12 @@ int CopyFileWithProgress(const std::string& from, const std::string& to,
   const auto size = static_cast<unsigned long long>(source.st_size);
 
   // Where nothing was, the copy is written in place: removing it on failure restores that.
-  FileDescriptor created(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode));
-  if (created.valid()) {
+  FileDescriptor created(
+      open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNonBlockingOpenFlags, mode));
+  if (created.IsValid()) {
     struct stat own {};
-    fstat(created.get(), &own);
-    const int error = WriteAndClose(in.get(), &created, size, routine, context);
+    fstat(created.Get(), &own);
+    const int error = WriteAndClose(in.Get(), &created, size, routine, context);
     if (error != 0) RemoveIfSame(to, own);
     return error;
   }
@@ -174,19 +171,19 @@ int CopyFileWithProgress(const std::string& from, const std::string& to,
   if (const int error = FindDestination(to, source, &destination)) return error;
   std::string temporary;
   FileDescriptor out(CreateTemporary(destination, mode, &temporary));
-  if (!out.valid()) return errno;
-  int error = WriteAndClose(in.get(), &out, size, routine, context);
+  if (!out.IsValid()) return errno;
+  int error = WriteAndClose(in.Get(), &out, size, routine, context);
   if (error == 0 && rename(temporary.c_str(), destination.c_str()) != 0) error = errno;
   if (error != 0) unlink(temporary.c_str());
   return error;
 }
 
 bool MeasureFileSize(const std::string& path, unsigned long long* size) {
-  FileDescriptor file(OpenSource(path));
-  if (!file.valid()) return false;
+  FileDescriptor file(OpenReadOnlyNonBlocking(path));
+  if (!file.IsValid()) return false;
   struct stat status {};
-  if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
-  const off_t end = lseek(file.get(), 0, SEEK_END);
+  if (fstat(file.Get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  const off_t end = lseek(file.Get(), 0, SEEK_END);
   if (end < 0) return false;
   *size = static_cast<unsigned long long>(end);
   return true;

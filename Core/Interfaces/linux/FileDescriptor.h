@@ -1,39 +1,62 @@
 #pragma once
 
-// An open file descriptor, closed when its owner goes.
+// File descriptors: the owner that closes one when it goes, and the opens that the platform
+// pieces share.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace Zelvan {
 namespace Core {
 namespace platform {
 
+/// Open flags for files that something else may have put in the way: non-blocking, so that a
+/// pipe fails instead of waiting for a peer, and never the process's controlling terminal.
+constexpr int kNonBlockingOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+/// Opens `path` for reading with kNonBlockingOpenFlags; the descriptor, or -1 with errno set.
+inline int OpenReadOnlyNonBlocking(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | kNonBlockingOpenFlags);
+}
+
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  explicit FileDescriptor(int fd) : descriptor(fd) {}
   ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
+    if (descriptor >= 0) close(descriptor);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  int Get() const { return descriptor; }
+  bool IsValid() const { return descriptor >= 0; }
   /// Hands the descriptor over; the object then closes nothing.
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
+  int Release() {
+    const int fd = descriptor;
+    descriptor = -1;
     return fd;
+  }
+  /// Closes what it holds and takes `fd` in its place.
+  void Reset(int fd) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = fd;
   }
   /// Closes now, so that a failure to write back is seen: the errno, or 0.
   int Close() {
-    const int result = close(release());
+    const int result = close(Release());
     return result == 0 ? 0 : errno;
   }
 
+  // The former lower-case names, kept only until the file lock uses the ones above.
+  int get() const { return Get(); }
+  bool valid() const { return IsValid(); }
+  int release() { return Release(); }
+
  private:
-  int fd_;
+  int descriptor;
 };
 
 }  // namespace platform

@@ -19,6 +19,8 @@
 
 #include <backtrace.h>
 
+#include "Core/Interfaces/linux/AppFolders.h"
+
 namespace Zelvan {
 namespace Core {
 namespace platform {
@@ -127,13 +129,6 @@ unsigned long long UnloadCount() {
       },
       &unloads);
   return unloads;
-}
-
-std::string ExecutablePath() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  if (length <= 0) return std::string();
-  return std::string(buffer, static_cast<size_t>(length));
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ class FrameWalker {
   virtual void ReportModule(const char* imagePath, const char* moduleName,
                             unsigned long long baseAddress, unsigned int size);
   virtual void ReportFrame(FrameKind kind, const FrameRecord& entry);
+  /// Never called on Linux: no helper library reports errors; kept as the walk's interface.
   virtual void ReportHelperError(const char* function, int error, unsigned long long address);
+  /// Never called on Linux: the walker writes no header lines of its own.
   virtual void WriteText(const char* text);
 
  private:

@@ -17,6 +17,9 @@
 
 #include <glog/logging.h>
 
+#include "Core/Interfaces/detail/Seam.h"
+#include "Core/Interfaces/linux/FileDescriptor.h"
+
 // Last: Xlib's extension header (for a connection's own error handler) defines min and max.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -43,15 +46,18 @@ struct X11Hook {
   bool stopRequested = false;
   bool inProcedure = false;
   bool connectionLost = false;
-  int wake[2] = {-1, -1};  // written once the hook is removed, to end the thread's wait
+  FileDescriptor wakeRead{-1};
+  FileDescriptor wakeWrite{-1};  // written once the hook is removed, to end the thread's wait
   std::thread thread;
-
-  ~X11Hook() {
-    for (int fd : wake) {
-      if (fd >= 0) close(fd);
-    }
-  }
 };
+
+bool OpenWakePipe(X11Hook& hook) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  hook.wakeRead.Reset(ends[0]);
+  hook.wakeWrite.Reset(ends[1]);
+  return true;
+}
 
 // State shared by every hook: the connections that are ours (Xlib's fatal-error handler is
 // process-wide) and the removed hooks whose threads are not joined yet.
@@ -71,10 +77,10 @@ SharedState& Shared() {
 
 // Only the thread holding a hook's mutex calls Xlib on its connection, and Xlib reports that
 // connection's protocol errors on the calling thread.
-thread_local int t_lastXError = 0;
+thread_local int s_lastXError = 0;
 
 int RecordXError(Display*, xError* error, XExtCodes*, int* result) {
-  t_lastXError = error->errorCode;
+  s_lastXError = error->errorCode;
   *result = 0;
   return 1;  // handled: the process-wide error handler, which exits by default, is not called
 }
@@ -144,10 +150,10 @@ bool FollowRawKeys(X11Hook& hook) {
   XISetMask(bits, XI_RawKeyPress);
   XISetMask(bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-  t_lastXError = 0;
+  s_lastXError = 0;
   XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
   XSync(display, False);
-  return t_lastXError == 0 && !hook.connectionLost;
+  return s_lastXError == 0 && !hook.connectionLost;
 }
 
 // Grabs Print on the root window with any modifier; false when the server refuses.
@@ -157,13 +163,13 @@ bool GrabPrintKey(X11Hook& hook) {
   XkbSetDetectableAutoRepeat(display, True, nullptr);
   hook.printKey = XKeysymToKeycode(display, XK_Print);
   if (hook.printKey == 0) return false;
-  t_lastXError = 0;
+  s_lastXError = 0;
   // The keyboard freezes when the grab starts: keys typed before it ends wait in the server for
   // their windows instead of coming here.
   XGrabKey(display, hook.printKey, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync,
            GrabModeSync);
   XSync(display, False);
-  return t_lastXError == 0 && !hook.connectionLost;
+  return s_lastXError == 0 && !hook.connectionLost;
 }
 
 struct PendingKey {
@@ -208,7 +214,8 @@ void RunEventLoop(X11Hook* hook) {
   std::vector<PendingKey> keys;
   std::unique_lock<std::mutex> lock(hook->mutex);
   while (!hook->stopRequested) {
-    pollfd fds[2] = {{ConnectionNumber(hook->display), POLLIN, 0}, {hook->wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(hook->display), POLLIN, 0},
+                     {hook->wakeRead.Get(), POLLIN, 0}};
     lock.unlock();
     const int ready = poll(fds, 2, -1);
     const int pollError = errno;
@@ -269,20 +276,20 @@ void JoinRemovedHookThreads(bool all) {
 }
 
 X11KeyboardHookPlatform::X11KeyboardHookPlatform(std::string displayName)
-    : displayName_(std::move(displayName)) {}
+    : displayName(std::move(displayName)) {}
 
 HookHandle X11KeyboardHookPlatform::Install(KeyboardProcedure procedure) {
   JoinRemovedHookThreads(false);
   auto hook = std::make_unique<X11Hook>();
   hook->procedure = procedure;
-  hook->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+  hook->display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!hook->display) return 0;
   AddOurDisplay(hook->display);
   XSetIOErrorExitHandler(hook->display, OnConnectionLost, hook.get());
   XExtCodes* codes = XAddExtension(hook->display);
   if (codes) XESetError(hook->display, codes->extension, RecordXError);
   if (!codes || !FollowRawKeys(*hook) || !GrabPrintKey(*hook) ||
-      pipe2(hook->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+      !OpenWakePipe(*hook)) {
     CloseConnection(*hook);
     return 0;
   }
@@ -306,15 +313,15 @@ bool X11KeyboardHookPlatform::Uninstall(HookHandle handle) {
     ungrabbed = true;
     if (hook->display) {
       // Ungrab and wait for the server, so that a hook installed next is not refused.
-      t_lastXError = 0;
+      s_lastXError = 0;
       XUngrabKey(hook->display, hook->printKey, AnyModifier, DefaultRootWindow(hook->display));
       XSync(hook->display, False);
-      ungrabbed = t_lastXError == 0;
+      ungrabbed = s_lastXError == 0;
       CloseConnection(*hook);
     }
   }
   const char wake = 1;
-  while (write(hook->wake[1], &wake, 1) < 0 && errno == EINTR) {
+  while (write(hook->wakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {
   }
   {
     std::lock_guard<std::mutex> lock(Shared().mutex);
@@ -331,23 +338,21 @@ long X11KeyboardHookPlatform::CallNextHook(int, unsigned, const KeyboardEvent*) 
 
 namespace {
 
-std::atomic<KeyboardHookPlatform*> g_replacement{nullptr};
-
 KeyboardHookPlatform& X11Platform() {
   static X11KeyboardHookPlatform* x11 = new X11KeyboardHookPlatform();  // outlives exit clean-up
   return *x11;
 }
 
+detail::SeamSlot<KeyboardHookPlatform, X11Platform> s_keyboardHookPlatform;
+
 }  // namespace
 
 KeyboardHookPlatform& CurrentKeyboardHookPlatform() {
-  KeyboardHookPlatform* replacement = g_replacement.load();
-  return replacement ? *replacement : X11Platform();
+  return s_keyboardHookPlatform.Current();
 }
 
 KeyboardHookPlatform* ReplaceKeyboardHookPlatform(KeyboardHookPlatform* replacement) {
-  KeyboardHookPlatform* previous = g_replacement.exchange(replacement);
-  return previous ? previous : &X11Platform();
+  return s_keyboardHookPlatform.Replace(replacement);
 }
 
 }  // namespace platform

@@ -55,7 +55,7 @@ class X11KeyboardHookPlatform : public KeyboardHookPlatform {
   long CallNextHook(int code, unsigned message, const KeyboardEvent* event) override;
 
  private:
-  std::string displayName_;
+  std::string displayName;
 };
 
 /// Joins the event threads of removed hooks that are past their last procedure call, or all of
@@ -65,8 +65,8 @@ void JoinRemovedHookThreads(bool all);
 
 /// The platform the Print Screen hook uses: the X11 one unless a test has put another in place.
 KeyboardHookPlatform& CurrentKeyboardHookPlatform();
-/// Puts `replacement` in place of the current platform (null restores the X11 one) and returns
-/// the one it replaced; only while no hook is installed.
+/// Puts `replacement` in use (null: the X11 one) and returns the platform that was in use, the
+/// X11 one when none was replaced, never null; only while no hook is installed.
 KeyboardHookPlatform* ReplaceKeyboardHookPlatform(KeyboardHookPlatform* replacement);
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
+#include "Core/Interfaces/detail/ContainsNul.h"
+#include "Core/Interfaces/detail/Seam.h"
+
 
 namespace Zelvan {
 namespace Core {
@@ -10,10 +12,7 @@ namespace platform {
 namespace {
 
 // Failures found before the system is asked; dlerror() knows nothing of them.
-thread_local const char* t_refusal = nullptr;
-
-// dlopen() and dlsym() stop at the first NUL, so such a text would name something else.
-bool HasNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+thread_local const char* s_refusal = nullptr;
 
 class SystemModuleLoader final : public ModuleLoader {
  public:
@@ -21,7 +20,7 @@ class SystemModuleLoader final : public ModuleLoader {
     Reset();
     // An empty name would hand back the main program instead of failing.
     if (path.empty()) return Refuse("empty module path");
-    if (HasNul(path)) return Refuse("module path contains a NUL character");
+    if (detail::ContainsNul(path)) return Refuse("module path contains a NUL character");
     return dlopen(path.c_str(), RTLD_NOW);
   }
 
@@ -36,44 +35,43 @@ class SystemModuleLoader final : public ModuleLoader {
 
   void* GetProc(void* handle, const std::string& name) override {
     Reset();
-    if (HasNul(name)) return Refuse("entry point name contains a NUL character");
+    if (detail::ContainsNul(name)) return Refuse("entry point name contains a NUL character");
     return dlsym(handle, name.c_str());
   }
 
   std::string LastError() override {
-    if (t_refusal != nullptr) return t_refusal;
+    if (s_refusal != nullptr) return s_refusal;
     const char* text = dlerror();
     return text != nullptr ? text : "";
   }
 
  private:
   // glibc replaces the thread's dlerror() state at every call, so none is cleared here.
-  static void Reset() { t_refusal = nullptr; }
+  static void Reset() { s_refusal = nullptr; }
 
   static void* Refuse(const char* reason) {
-    t_refusal = reason;
+    s_refusal = reason;
     return nullptr;
   }
 };
 
-SystemModuleLoader& SystemLoader() {
+ModuleLoader& SystemLoader() {
   static SystemModuleLoader loader;
   return loader;
 }
 
-std::atomic<ModuleLoader*> g_replacement{nullptr};
+detail::SeamSlot<ModuleLoader, SystemLoader> s_moduleLoader;
 
 }  // namespace
 
 ModuleLoader::~ModuleLoader() = default;
 
 ModuleLoader& CurrentModuleLoader() {
-  ModuleLoader* replacement = g_replacement.load(std::memory_order_acquire);
-  return replacement != nullptr ? *replacement : SystemLoader();
+  return s_moduleLoader.Current();
 }
 
-ModuleLoader* ReplaceModuleLoader(ModuleLoader* loader) {
-  return g_replacement.exchange(loader, std::memory_order_acq_rel);
+ModuleLoader* ReplaceModuleLoader(ModuleLoader* replacement) {
+  return s_moduleLoader.Replace(replacement);
 }
 
 }  // namespace platform

@@ -26,9 +26,9 @@ class ModuleLoader {
 /// The loader in use: the system's, unless a test replaced it.
 ModuleLoader& CurrentModuleLoader();
 
-/// Puts `loader` in place of the loader in use (null puts the system's back); returns the one
-/// it replaced, or null when that was the system's.
-ModuleLoader* ReplaceModuleLoader(ModuleLoader* loader);
+/// Puts `replacement` in use (null: the system's); returns the loader that was in use, the
+/// system's when none was replaced, never null.
+ModuleLoader* ReplaceModuleLoader(ModuleLoader* replacement);
 
 }  // namespace platform
 }  // namespace Core

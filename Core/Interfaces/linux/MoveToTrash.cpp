@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <glog/logging.h>
 
+#include "Core/Interfaces/detail/ContainsNul.h"
+
 namespace Zelvan {
 namespace Core {
 namespace platform {
@@ -10,7 +12,7 @@ namespace platform {
 bool MoveToTrash(const std::string& path) {
   // GIO takes a C string: the text before a NUL would name another item. No file name holds
   // a NUL, so such a path names nothing that is there.
-  if (path.find('\0') != std::string::npos) return false;
+  if (detail::ContainsNul(path)) return false;
 
   GFile* file = g_file_new_for_path(path.c_str());
   GError* error = nullptr;

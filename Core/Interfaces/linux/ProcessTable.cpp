@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/Interfaces/detail/Seam.h"
 #include "Core/Interfaces/linux/FileDescriptor.h"
 #include "Core/Interfaces/linux/SymbolicLink.h"
 
@@ -83,14 +84,14 @@ class ProcFileSystem final : public ProcessTable {
   int ReadCommandLine(unsigned long id, std::string& commandLine,
                       CommandLineStep& failed) const override {
     const FileDescriptor file(open(ProcFile(id, "cmdline").text, O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) {
+    if (file.Get() < 0) {
       failed = CommandLineStep::Open;
       return errno;
     }
     std::string content;
     char chunk[4096];
     for (;;) {
-      const ssize_t length = read(file.get(), chunk, sizeof(chunk));
+      const ssize_t length = read(file.Get(), chunk, sizeof(chunk));
       if (length == 0) break;
       if (length < 0) {
         if (errno == EINTR) continue;
@@ -104,13 +105,23 @@ class ProcFileSystem final : public ProcessTable {
   }
 };
 
+const ProcessTable& SystemProcessTable() {
+  static const ProcFileSystem table;
+  return table;
+}
+
+detail::SeamSlot<const ProcessTable, SystemProcessTable> s_processTable;
+
 }  // namespace
 
 ProcessTable::~ProcessTable() = default;
 
-const ProcessTable& SystemProcessTable() {
-  static const ProcFileSystem table;
-  return table;
+const ProcessTable& CurrentProcessTable() {
+  return s_processTable.Current();
+}
+
+const ProcessTable* ReplaceProcessTable(const ProcessTable* replacement) {
+  return s_processTable.Replace(replacement);
 }
 
 }  // namespace platform

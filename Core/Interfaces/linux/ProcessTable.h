@@ -31,8 +31,11 @@ class ProcessTable {
                               CommandLineStep& failed) const = 0;
 };
 
-/// The processes of /proc.
-const ProcessTable& SystemProcessTable();
+/// The table in use: the processes of /proc, unless a test replaced it.
+const ProcessTable& CurrentProcessTable();
+/// Puts `replacement` in use (null: the system's); returns the table that was in use, the
+/// system's when none was replaced, never null.
+const ProcessTable* ReplaceProcessTable(const ProcessTable* replacement);
 
 }  // namespace platform
 }  // namespace Core

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <climits>
 
+#include "Core/Interfaces/detail/Seam.h"
+
 namespace Zelvan {
 namespace Core {
 namespace platform {
@@ -47,13 +49,23 @@ class RunningKernel final : public SystemVersionSource {
   bool IsWindows() const override { return false; }
 };
 
+const SystemVersionSource& RunningSystem() {
+  static const RunningKernel kernel;
+  return kernel;
+}
+
+detail::SeamSlot<const SystemVersionSource, RunningSystem> s_systemVersionSource;
+
 }  // namespace
 
 SystemVersionSource::~SystemVersionSource() = default;
 
-const SystemVersionSource& RunningSystem() {
-  static const RunningKernel kernel;
-  return kernel;
+const SystemVersionSource& CurrentSystemVersionSource() {
+  return s_systemVersionSource.Current();
+}
+
+const SystemVersionSource* ReplaceSystemVersionSource(const SystemVersionSource* replacement) {
+  return s_systemVersionSource.Replace(replacement);
 }
 
 long long PerformanceCounter() {

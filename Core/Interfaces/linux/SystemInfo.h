@@ -14,7 +14,8 @@ struct SystemVersionNumbers {
   int patch = 0;
 };
 
-/// Where the system's version comes from; tests hand a fake to the functions beneath the caches.
+/// Where the system's version comes from; tests put a fake in place of the running system and
+/// call the functions beneath the caches.
 class SystemVersionSource {
  public:
   virtual ~SystemVersionSource();
@@ -26,8 +27,11 @@ class SystemVersionSource {
   virtual bool IsWindows() const = 0;
 };
 
-/// The running kernel, as uname() reports it.
-const SystemVersionSource& RunningSystem();
+/// The source in use: the running kernel, as uname() reports it, unless a test replaced it.
+const SystemVersionSource& CurrentSystemVersionSource();
+/// Puts `replacement` in use (null: the running kernel); returns the source that was in use,
+/// the running kernel when none was replaced, never null.
+const SystemVersionSource* ReplaceSystemVersionSource(const SystemVersionSource* replacement);
 
 /// A monotonic counter that includes time spent suspended: nanoseconds since boot.
 long long PerformanceCounter();

@@ -1,0 +1,31 @@
+#pragma once
+
+// Test seams. Each platform stand-in that a test may fake is an interface object; the library
+// reaches it through `Current<Seam>()`, and `Replace<Seam>(Seam* replacement)` puts `replacement`
+// in use (nullptr: the system's own) and returns the one that was in use, never null (the
+// system's object when none was replaced). Replace a seam only while nothing is calling it.
+// Tests replace seams only through ScopedSeam, which puts the previous one back.
+
+#include <type_traits>
+
+namespace Zelvan {
+namespace Testing {
+
+/// Puts `replacement` in use through the seam's `Replace` function for the guard's lifetime:
+/// `ScopedSeam<platform::ReplaceModuleLoader> seam(fakeLoader);`
+template <auto Replace>
+class ScopedSeam {
+ public:
+  using Seam = std::remove_pointer_t<decltype(Replace(nullptr))>;
+
+  explicit ScopedSeam(Seam& replacement) : previous(Replace(&replacement)) {}
+  ~ScopedSeam() { Replace(previous); }
+  ScopedSeam(const ScopedSeam&) = delete;
+  ScopedSeam& operator=(const ScopedSeam&) = delete;
+
+ private:
+  Seam* previous;
+};
+
+}  // namespace Testing
+}  // namespace Zelvan
