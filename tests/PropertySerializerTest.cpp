@@ -239,6 +239,28 @@ TEST(JsonWriter, HandsOverEachByteAloneAndReleasesTheOutput) {
   EXPECT_EQ(1u, out->GetRefCount());
 }
 
+// A null stream is a caller's mistake that names the argument, and leaves the tree alone.
+TEST(JsonStreams, ANullStreamIsAnInvalidArgumentNamingIt) {
+  Property target("target");
+  target.SetChild("kept", 1);
+  const struct {
+    const char* function;
+    std::function<void()> call;
+    const char* text;
+  } cases[] = {
+      {"Serialize", [&] { Json::Serialize(EveryType(), nullptr, true); },
+       "Serialize: out is a null stream"},
+      {"Deserialize", [&] { Json::Deserialize(target, nullptr, true); },
+       "Deserialize: in is a null stream"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, FirstLine(InvalidArgumentText(c.call))) << c.function;
+  }
+  EXPECT_EQ("target", target.Name());
+  ASSERT_EQ(1u, target.Count());
+  EXPECT_EQ(1, target["kept"].GetInt64());
+}
+
 class FailingOutput : public CountedLockable<IDataOutput> {
  public:
   static boost::intrusive_ptr<FailingOutput> Create(size_t accepted) {

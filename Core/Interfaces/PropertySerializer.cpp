@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -709,6 +710,10 @@ void Save(const Property& tree, JsonValue& value, JsonAllocator& allocator) {
 }
 
 void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool wrap) {
+  if (!out) {
+    ZELVAN_THROW_EXCEPTION(
+        AppendCallStackToWhat(std::invalid_argument("Serialize: out is a null stream")));
+  }
   TextBuffer text;
   TextWriter writer(text);
   if (wrap) {
@@ -726,6 +731,10 @@ void Load(Property& target, JsonValue& value) {
 }
 
 void Deserialize(Property& target, boost::intrusive_ptr<IDataInput> in, bool unwrap) {
+  if (!in) {
+    ZELVAN_THROW_EXCEPTION(
+        AppendCallStackToWhat(std::invalid_argument("Deserialize: in is a null stream")));
+  }
   const std::uint64_t size = in->GetSize();
   // n bytes and a zero after them: the text ends at the first zero byte, also after a short read.
   std::string text(size, '\0');

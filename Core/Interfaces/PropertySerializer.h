@@ -17,13 +17,14 @@ namespace PropertySerializer {
 
 /// Writes the compact JSON text of `tree` to `out`, one byte per Write; with `wrap`, inside a
 /// one-member object named after the tree. A string or name of 4 GiB or more throws
-/// JsonException "String too long" before anything is written.
+/// JsonException "String too long" before anything is written. A null `out` throws
+/// std::invalid_argument naming it.
 ZELVAN_API void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool wrap);
 
 /// Reads the whole of `in` as JSON text whose top is an object or an array and merges it into
 /// `target`; with `unwrap`, `target` then becomes its own first child. Malformed text, and
 /// objects and arrays nested more than 128 deep, throw JsonException "Parse error". A read that
-/// throws leaves `target` as it was.
+/// throws leaves `target` as it was. A null `in` throws std::invalid_argument naming it.
 ZELVAN_API void Deserialize(Property& target, boost::intrusive_ptr<IDataInput> in, bool unwrap);
 
 /// Makes `value` the JSON value of `tree`, copying all text into `allocator`. A string or name
