@@ -13,6 +13,7 @@
 #include <glog/logging.h>
 
 #include "Core/Interfaces/MD5.h"
+#include "Core/Interfaces/detail/ContainsNul.h"
 #include "Core/Interfaces/linux/FileLock.h"
 #include "Core/Interfaces/linux/FileTimes.h"
 
@@ -47,7 +48,7 @@ class FileReadLock : public ICacheReadLock {
 // A key's part is one plain folder name, so that no key reaches outside the cache folder.
 bool IsPlainFolderName(const std::string& part) {
   return part != "." && part != ".." && part.find('/') == std::string::npos &&
-         part.find('\0') == std::string::npos;
+         !detail::ContainsNul(part);
 }
 
 // The folder names of the key's record below the cache folder; false for a key whose parts

@@ -17,14 +17,27 @@ namespace platform {
 /// pipe fails instead of waiting for a peer, and never the process's controlling terminal.
 constexpr int kNonBlockingOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-/// Opens `path` for reading with kNonBlockingOpenFlags; the descriptor, or -1 with errno set.
-inline int OpenReadOnlyNonBlocking(const std::string& path) {
-  return open(path.c_str(), O_RDONLY | kNonBlockingOpenFlags);
+/// Opens `path` for reading with kNonBlockingOpenFlags and `extraFlags`, a relative path from
+/// the open folder `folder`; the descriptor, or -1 with errno set.
+inline int OpenReadOnlyNonBlocking(int folder, const std::string& path, int extraFlags) {
+  return openat(folder, path.c_str(), O_RDONLY | kNonBlockingOpenFlags | extraFlags);
 }
 
+/// Opens `path` for reading with kNonBlockingOpenFlags; the descriptor, or -1 with errno set.
+inline int OpenReadOnlyNonBlocking(const std::string& path) {
+  return OpenReadOnlyNonBlocking(AT_FDCWD, path, 0);
+}
+
+/// Owns an open descriptor, or -1 for none, and closes it when it goes.
 class FileDescriptor {
  public:
+  FileDescriptor() = default;
   explicit FileDescriptor(int fd) : descriptor(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : descriptor(other.Release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
   ~FileDescriptor() {
     if (descriptor >= 0) close(descriptor);
   }
@@ -50,13 +63,8 @@ class FileDescriptor {
     return result == 0 ? 0 : errno;
   }
 
-  // The former lower-case names, kept only until the file lock uses the ones above.
-  int get() const { return Get(); }
-  bool valid() const { return IsValid(); }
-  int release() { return Release(); }
-
  private:
-  int descriptor;
+  int descriptor = -1;
 };
 
 }  // namespace platform

@@ -38,56 +38,38 @@ bool IsLink(int folder, const std::string& name) {
   return StatusOf(folder, name, status) && S_ISLNK(status.st_mode);
 }
 
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
-Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    CloseIfOpen(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-Folder::~Folder() { CloseIfOpen(fd_); }
-
 int Folder::Open(const std::string& path) {
-  CloseIfOpen(fd_);
-  fd_ = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd_ >= 0 ? 0 : errno;
+  descriptor.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return descriptor.IsValid() ? 0 : errno;
 }
 
 int Folder::OpenChild(const Folder& parent, const std::string& name, bool create) {
-  CloseIfOpen(fd_);
   const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  fd_ = openat(parent.fd_, name.c_str(), flags);
-  if (fd_ < 0 && errno == ENOENT && create) {
-    if (mkdirat(parent.fd_, name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
-    fd_ = openat(parent.fd_, name.c_str(), flags);
+  descriptor.Reset(openat(parent.descriptor.Get(), name.c_str(), flags));
+  if (!descriptor.IsValid() && errno == ENOENT && create) {
+    if (mkdirat(parent.descriptor.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    descriptor.Reset(openat(parent.descriptor.Get(), name.c_str(), flags));
   }
-  if (fd_ >= 0) return 0;
+  if (descriptor.IsValid()) return 0;
   const int error = errno;
   // With O_DIRECTORY a link answers ENOTDIR, like a file.
-  return (error == ENOTDIR || error == ELOOP) && IsLink(parent.fd_, name) ? ELOOP : error;
+  return (error == ENOTDIR || error == ELOOP) && IsLink(parent.descriptor.Get(), name) ? ELOOP
+                                                                                       : error;
 }
 
 int Folder::OpenBelow(const Folder& parent, const std::vector<std::string>& names, bool create) {
-  CloseIfOpen(fd_);
+  descriptor.Reset(-1);
   std::string below = ".";
   for (const std::string& name : names) below += "/" + name;
   // One call when the kernel can refuse links on the whole way itself.
   open_how how{};
   how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-  const long fd = syscall(SYS_openat2, parent.fd_, below.c_str(), &how, sizeof(how));
+  const long fd = syscall(SYS_openat2, parent.descriptor.Get(), below.c_str(), &how, sizeof(how));
   if (fd >= 0) {
-    fd_ = static_cast<int>(fd);
+    descriptor.Reset(static_cast<int>(fd));
     return 0;
   }
   const int error = errno;
@@ -104,16 +86,20 @@ int Folder::OpenBelow(const Folder& parent, const std::vector<std::string>& name
     reached = std::move(child);
     at = &reached;
   }
-  fd_ = at == &parent ? fcntl(parent.fd_, F_DUPFD_CLOEXEC, 0) : std::exchange(reached.fd_, -1);
-  return fd_ >= 0 ? 0 : errno;
+  if (at == &parent) {
+    descriptor.Reset(fcntl(parent.descriptor.Get(), F_DUPFD_CLOEXEC, 0));
+  } else {
+    descriptor = std::move(reached.descriptor);
+  }
+  return descriptor.IsValid() ? 0 : errno;
 }
 
 int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) const {
-  if (lseek(fd_, 0, SEEK_SET) < 0) return errno;
+  if (lseek(descriptor.Get(), 0, SEEK_SET) < 0) return errno;
   alignas(dirent64) char buffer[8192];
   std::size_t found = 0;
   while (found < most) {
-    const ssize_t length = getdents64(fd_, buffer, sizeof(buffer));
+    const ssize_t length = getdents64(descriptor.Get(), buffer, sizeof(buffer));
     if (length < 0) return errno;
     if (length == 0) break;
     for (ssize_t offset = 0; offset < length && found < most;) {
@@ -124,7 +110,7 @@ int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) 
       bool regular = entry->d_type == DT_REG;
       if (entry->d_type == DT_UNKNOWN) {
         struct stat status {};
-        regular = StatusOf(fd_, name, status) && S_ISREG(status.st_mode);
+        regular = StatusOf(descriptor.Get(), name, status) && S_ISREG(status.st_mode);
       }
       if (!regular) continue;
       names.push_back(name);
@@ -136,75 +122,56 @@ int Folder::ListRegularFiles(std::vector<std::string>& names, std::size_t most) 
 
 long long Folder::ModificationTime(const std::string& name) const {
   struct stat status {};
-  return StatusOf(fd_, name, status) && S_ISREG(status.st_mode) ? status.st_mtime : 0;
+  return StatusOf(descriptor.Get(), name, status) && S_ISREG(status.st_mode) ? status.st_mtime : 0;
 }
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      device_(other.device_),
-      inode_(other.inode_),
-      modified_(other.modified_) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = std::exchange(other.fd_, -1);
-    device_ = other.device_;
-    inode_ = other.inode_;
-    modified_ = other.modified_;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
-
-void FileLock::Release() { CloseIfOpen(fd_); }
 
 LockResult FileLock::Take(const Folder& folder, const std::string& name, Kind kind) {
-  Release();
+  file.Reset(-1);
   // Non-blocking open, so that a pipe under the name cannot hold the caller up.
-  FileDescriptor file(
-      openat(folder.fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.valid()) {
+  FileDescriptor opened(OpenReadOnlyNonBlocking(folder.descriptor.Get(), name, O_NOFOLLOW));
+  if (!opened.IsValid()) {
     if (errno == ENOENT) return LockResult::kMissing;
     return errno == ELOOP ? LockResult::kNotRegular : LockResult::kUnopenable;
   }
   const int operation = kind == Kind::kShared ? LOCK_SH : LOCK_EX | LOCK_NB;
-  if (Retried(flock, file.get(), operation) != 0) {
+  if (Retried(flock, opened.Get(), operation) != 0) {
     return errno == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnopenable;
   }
-  struct stat opened {};
-  if (fstat(file.get(), &opened) != 0) return LockResult::kUnopenable;
-  if (!S_ISREG(opened.st_mode)) return LockResult::kNotRegular;
-  device_ = opened.st_dev;
-  inode_ = opened.st_ino;
-  modified_ = opened.st_mtime;
-  fd_ = file.release();
+  struct stat status {};
+  if (fstat(opened.Get(), &status) != 0) return LockResult::kUnopenable;
+  if (!S_ISREG(status.st_mode)) return LockResult::kNotRegular;
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  modified_ = status.st_mtime;
+  file = std::move(opened);
   if (IsNamedBy(folder, name)) return LockResult::kHeld;
-  Release();
+  file.Reset(-1);
   return LockResult::kChanged;
 }
 
 bool FileLock::IsNamedBy(const Folder& folder, const std::string& name) const {
   struct stat named {};
-  return fd_ >= 0 && StatusOf(folder.fd_, name, named) && named.st_dev == device_ &&
-         named.st_ino == inode_;
+  return file.IsValid() && StatusOf(folder.descriptor.Get(), name, named) &&
+         named.st_dev == device_ && named.st_ino == inode_;
 }
 
 int Unlink(const Folder& folder, const std::string& name) {
-  return unlinkat(folder.fd_, name.c_str(), 0) == 0 ? 0 : errno;
+  return unlinkat(folder.descriptor.Get(), name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int Rename(const Folder& from, const std::string& fromName, const Folder& to,
            const std::string& toName, bool replace) {
   const unsigned flags = replace ? 0 : RENAME_NOREPLACE;
-  if (renameat2(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), flags) == 0) return 0;
+  if (renameat2(from.descriptor.Get(), fromName.c_str(), to.descriptor.Get(), toName.c_str(),
+                flags) == 0)
+    return 0;
   if (replace || (errno != EINVAL && errno != ENOSYS)) return errno;
   // A file system without the flag: a new link fails rather than replace, then the old goes.
-  if (linkat(from.fd_, fromName.c_str(), to.fd_, toName.c_str(), 0) != 0) return errno;
-  if (unlinkat(from.fd_, fromName.c_str(), 0) == 0) return 0;
+  if (linkat(from.descriptor.Get(), fromName.c_str(), to.descriptor.Get(), toName.c_str(), 0) != 0)
+    return errno;
+  if (unlinkat(from.descriptor.Get(), fromName.c_str(), 0) == 0) return 0;
   const int error = errno;
-  unlinkat(to.fd_, toName.c_str(), 0);
+  unlinkat(to.descriptor.Get(), toName.c_str(), 0);
   return error;
 }
 

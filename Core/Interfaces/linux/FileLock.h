@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Interfaces/linux/FileDescriptor.h"
+
 namespace Zelvan {
 namespace Core {
 namespace platform {
@@ -18,13 +20,6 @@ class FileLock;
 /// they are symbolic links.
 class Folder {
  public:
-  Folder() = default;
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
   /// Opens the folder at `path`, following links on the way: 0 or the errno.
   int Open(const std::string& path);
   /// Opens the folder that `names` lead to from `parent`, one folder name each, first making
@@ -42,7 +37,7 @@ class Folder {
   int OpenChild(const Folder& parent, const std::string& name, bool create);
   friend int Rename(const Folder&, const std::string&, const Folder&, const std::string&, bool);
   friend int Unlink(const Folder&, const std::string&);
-  int fd_ = -1;
+  FileDescriptor descriptor;
 };
 
 enum class LockResult {
@@ -62,27 +57,19 @@ class FileLock {
     kExclusive,  ///< does not wait: busy while any other lock is held
   };
 
-  FileLock() = default;
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
   /// Opens `name` in `folder` without following a link, locks it, then checks that the name
   /// still names the locked file. Holds the lock only when the answer is kHeld.
   LockResult Take(const Folder& folder, const std::string& name, Kind kind);
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return file.IsValid(); }
   /// Whether `name` in `folder` names the locked file.
   bool IsNamedBy(const Folder& folder, const std::string& name) const;
   /// The locked file's modification time in seconds since 1970, as it was when locked.
   long long ModificationTime() const { return modified_; }
   /// The open file, for calls on it; -1 when nothing is held.
-  int fd() const { return fd_; }
+  int fd() const { return file.Get(); }
 
  private:
-  void Release();
-  int fd_ = -1;
+  FileDescriptor file;
   unsigned long long device_ = 0, inode_ = 0;
   long long modified_ = 0;
 };
