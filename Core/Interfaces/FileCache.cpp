@@ -34,10 +34,10 @@ constexpr int kAttempts = 100;
 // opened.
 class FileReadLock : public ICacheReadLock {
  public:
-  explicit FileReadLock(FileLock lock) : lock_(std::move(lock)) {}
+  explicit FileReadLock(FileLock lock) : held(std::move(lock)) {}
 
  private:
-  FileLock lock_;
+  FileLock held;
 };
 
 [[noreturn]] void ThrowFileSystemError(const char* what, const ioPath& path, int error) {
@@ -171,14 +171,14 @@ bool MoveIn(const Folder& from, const std::string& name, const Folder& to) {
 // time keeps another one silently. On failure the file keeps its own times.
 bool Stamp(const FileLock& file, long long time) {
   platform::FileTimes own;
-  if (!platform::ReadFileTimes(file.fd(), own)) return false;
-  if (!platform::WriteFileTimes(file.fd(), platform::FileTimes::At(time))) return false;
+  if (!platform::ReadFileTimes(file.Descriptor(), own)) return false;
+  if (!platform::WriteFileTimes(file.Descriptor(), platform::FileTimes::At(time))) return false;
   platform::FileTimes kept;
-  if (platform::ReadFileTimes(file.fd(), kept) && kept.modificationSeconds == time &&
+  if (platform::ReadFileTimes(file.Descriptor(), kept) && kept.modificationSeconds == time &&
       kept.modificationNanoseconds == 0) {
     return true;
   }
-  platform::WriteFileTimes(file.fd(), own);
+  platform::WriteFileTimes(file.Descriptor(), own);
   return false;
 }
 

@@ -140,9 +140,9 @@ LockResult FileLock::Take(const Folder& folder, const std::string& name, Kind ki
   struct stat status {};
   if (fstat(opened.Get(), &status) != 0) return LockResult::kUnopenable;
   if (!S_ISREG(status.st_mode)) return LockResult::kNotRegular;
-  device_ = status.st_dev;
-  inode_ = status.st_ino;
-  modified_ = status.st_mtime;
+  device = status.st_dev;
+  inode = status.st_ino;
+  modified = status.st_mtime;
   file = std::move(opened);
   if (IsNamedBy(folder, name)) return LockResult::kHeld;
   file.Reset(-1);
@@ -152,7 +152,7 @@ LockResult FileLock::Take(const Folder& folder, const std::string& name, Kind ki
 bool FileLock::IsNamedBy(const Folder& folder, const std::string& name) const {
   struct stat named {};
   return file.IsValid() && StatusOf(folder.descriptor.Get(), name, named) &&
-         named.st_dev == device_ && named.st_ino == inode_;
+         named.st_dev == device && named.st_ino == inode;
 }
 
 int Unlink(const Folder& folder, const std::string& name) {

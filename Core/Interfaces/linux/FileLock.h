@@ -64,14 +64,14 @@ class FileLock {
   /// Whether `name` in `folder` names the locked file.
   bool IsNamedBy(const Folder& folder, const std::string& name) const;
   /// The locked file's modification time in seconds since 1970, as it was when locked.
-  long long ModificationTime() const { return modified_; }
+  long long ModificationTime() const { return modified; }
   /// The open file, for calls on it; -1 when nothing is held.
-  int fd() const { return file.Get(); }
+  int Descriptor() const { return file.Get(); }
 
  private:
   FileDescriptor file;
-  unsigned long long device_ = 0, inode_ = 0;
-  long long modified_ = 0;
+  unsigned long long device = 0, inode = 0;
+  long long modified = 0;
 };
 
 /// Removes the file `name` from `folder`: 0 or the errno.
