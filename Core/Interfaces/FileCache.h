@@ -1,5 +1,9 @@
 #pragma once
 
+// Files kept on disk by key, with read locks that keep them in place across processes.
+// Implemented in FileCache.cpp over linux/FileLock.cpp (folders and flock) and
+// linux/FileTimes.cpp (file times).
+
 #include <memory>
 #include <string>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The statistics trees that processing modules report: their key names and the helpers that
+// build them. Implemented in PerformanceStatistics.cpp.
+
 #include <string>
 
 #include "Core/Interfaces/Export.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The Property tree: a named, typed value or a list of named children, with paths, merging,
+// comparison, printing and the text form of ratios. Implemented in Property.cpp, except the
+// printing (PropertyPrinting.cpp) and StringFromRatio, RatioFromString and
+// RatioFromDoubleApprox (RatioText.cpp).
+
 #include <boost/any.hpp>
 #include <boost/current_function.hpp>
 #include <boost/rational.hpp>

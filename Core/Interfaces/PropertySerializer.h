@@ -1,5 +1,8 @@
 #pragma once
 
+// The JSON text form of Property trees: writing to and reading from host streams, and the
+// RapidJSON value in between. Implemented in PropertySerializer.cpp.
+
 #include <rapidjson/fwd.h>
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The type codes of Property values, on their own so that the exceptions can include them
+// without the tree. Declarations only: nothing to implement.
+
 namespace Zelvan {
 
 /// Type codes of a Property value.
