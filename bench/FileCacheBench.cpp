@@ -5,12 +5,11 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "Core/Interfaces/FileCache.h"
-#include "bench/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -28,14 +27,14 @@ class OneRecord {
   const std::string& path() const { return path_; }
 
  private:
-  OneRecord() : cache_(Zelvan::ioPath(folder_.path() + "/cache"), ~0ULL) {
-    std::ofstream(folder_.path() + "/clip.mp4") << "cached content";
-    if (!cache_.PutRecord(key_, Zelvan::ioPath(folder_.path() + "/clip.mp4"), 1600000000)) {
+  OneRecord() : cache_(Zelvan::ioPath(folder_ / "cache"), ~0ULL) {
+    Zelvan::Testing::WriteFile(folder_ / "clip.mp4", "cached content");
+    if (!cache_.PutRecord(key_, Zelvan::ioPath(folder_ / "clip.mp4"), 1600000000)) {
       throw std::runtime_error("cannot put the record");
     }
     path_ = cache_.FindRecord(key_).path.utf8string();
   }
-  Zelvan::Bench::TempFolder folder_;
+  Zelvan::Testing::TempDir folder_;
   FileCache cache_;
   std::string key_ = FileCache::MakeCacheKey("https://example.org/clip.mp4");
   std::string path_;

@@ -17,7 +17,7 @@
 
 #include "Core/Interfaces/PropertySerializer.h"
 #include "bench/support/BenchmarkTree.h"
-#include "tests/support/HostObject.h"
+#include "tests/support/MemoryStreams.h"
 
 // ---- heap accounting while a measurement runs, in usable bytes ----
 
@@ -77,45 +77,8 @@ using namespace Zelvan;
 using Core::Property;
 namespace Json = Core::PropertySerializer;
 
-// ---- in-memory streams of a host ----
-
-class TextInput : public Testing::CountedLockable<Core::IDataInput> {
- public:
-  explicit TextInput(const std::string& text) : text(text) {}
-  std::uint64_t Read(void* buffer, std::uint64_t size) override {
-    std::memcpy(buffer, text.data(), size);
-    return size;
-  }
-  std::uint64_t GetPosition() override { return 0; }
-  std::uint64_t GetSize() override { return text.size(); }
-  bool Seek(std::uint64_t) override { return false; }
-  bool IsEndOfStream() override { return false; }
-
- private:
-  const std::string& text;
-};
-
-class TextOutput : public Testing::CountedLockable<Core::IDataOutput> {
- public:
-  explicit TextOutput(std::string& text) : text(text) {}
-  // The library hands over one byte per call, so that case goes first.
-  std::uint64_t Write(const void* data, std::uint64_t size) override {
-    if (size == 1) {
-      text.push_back(*static_cast<const char*>(data));
-    } else {
-      text.append(static_cast<const char*>(data), size);
-    }
-    return size;
-  }
-  bool Flush() override { return true; }
-  bool Close() override { return true; }
-  std::uint64_t GetPosition() override { return text.size(); }
-  bool Seek(std::uint64_t) override { return false; }
-  std::uint64_t GetSize() override { return text.size(); }
-
- private:
-  std::string& text;
-};
+using Testing::TextInput;
+using Testing::TextOutput;
 
 std::string Serialized(const Property& tree);
 

@@ -13,49 +13,15 @@
 #include "Core/Interfaces/DataStreams.h"
 #include "Core/Interfaces/Exception.h"
 #include "Core/Interfaces/PropertySerializer.h"
-#include "tests/support/HostObject.h"
+#include "tests/support/MemoryStreams.h"
 
 namespace {
 
 using namespace Zelvan;
 using namespace Zelvan::Core;
 
-class BytesInput : public Testing::CountedLockable<IDataInput> {
- public:
-  BytesInput(const std::uint8_t* data, size_t size) : data(data), size(size) {}
-  std::uint64_t Read(void* buffer, std::uint64_t n) override {
-    const size_t taken = n < size ? static_cast<size_t>(n) : size;
-    if (taken > 0) std::memcpy(buffer, data, taken);
-    return taken;
-  }
-  std::uint64_t GetPosition() override { return 0; }
-  std::uint64_t GetSize() override { return size; }
-  bool Seek(std::uint64_t) override { return false; }
-  bool IsEndOfStream() override { return false; }
-
- private:
-  ~BytesInput() override = default;
-  const std::uint8_t* data;
-  size_t size;
-};
-
-class TextOutput : public Testing::CountedLockable<IDataOutput> {
- public:
-  std::uint64_t Write(const void* bytes, std::uint64_t n) override {
-    text.append(static_cast<const char*>(bytes), n);
-    return n;
-  }
-  bool Flush() override { return true; }
-  bool Close() override { return true; }
-  std::uint64_t GetPosition() override { return text.size(); }
-  bool Seek(std::uint64_t) override { return false; }
-  std::uint64_t GetSize() override { return text.size(); }
-
-  std::string text;
-
- private:
-  ~TextOutput() override = default;
-};
+using Testing::TextInput;
+using Testing::TextOutput;
 
 // Whether `again`, read from the text of `tree`, is the same tree. A Double that is not finite
 // is written as null, and comes back as an empty Array.
@@ -88,15 +54,14 @@ bool SameTree(const Property& tree, const Property& again) {
 
 Property Read(const std::string& text) {
   Property tree;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  PropertySerializer::Deserialize(tree, new BytesInput(bytes, text.size()), false);
+  PropertySerializer::Deserialize(tree, new TextInput(text), false);
   return tree;
 }
 
 std::string Written(const Property& tree) {
-  boost::intrusive_ptr<TextOutput> out(new TextOutput);
-  PropertySerializer::Serialize(tree, out, false);
-  return out->text;
+  std::string text;
+  PropertySerializer::Serialize(tree, new TextOutput(text), false);
+  return text;
 }
 
 }  // namespace
@@ -104,7 +69,7 @@ std::string Written(const Property& tree) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   Property tree;
   try {
-    PropertySerializer::Deserialize(tree, new BytesInput(data, size), false);
+    PropertySerializer::Deserialize(tree, new TextInput(data, size), false);
   } catch (const JsonException&) {
     return 0;
   } catch (const std::invalid_argument&) {  // a member name that is empty up to its first NUL

@@ -60,7 +60,6 @@ class FileLock {
   /// Opens `name` in `folder` without following a link, locks it, then checks that the name
   /// still names the locked file. Holds the lock only when the answer is kHeld.
   LockResult Take(const Folder& folder, const std::string& name, Kind kind);
-  bool Held() const { return file.IsValid(); }
   /// Whether `name` in `folder` names the locked file.
   bool IsNamedBy(const Folder& folder, const std::string& name) const;
   /// The locked file's modification time in seconds since 1970, as it was when locked.
