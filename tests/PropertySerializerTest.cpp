@@ -17,6 +17,7 @@
 #include "Core/Interfaces/detail/JsonText.h"
 #include "tests/support/MemoryStreams.h"
 #include "tests/support/PropertyErrors.h"
+#include "tests/support/ScopedSeam.h"
 
 namespace {
 
@@ -296,8 +297,7 @@ TEST(JsonWriter, AFailingWritePassesThroughWithTheTextSoFar) {
 // texts.
 class ShortStringLimit : public ::testing::Test {
  protected:
-  void SetUp() override { detail::JsonStringLengthLimit() = 8; }
-  void TearDown() override { detail::JsonStringLengthLimit() = detail::kMaxJsonStringLength; }
+  ScopedValue<std::size_t> limit{detail::JsonStringLengthLimit(), 8};
 };
 
 TEST_F(ShortStringLimit, LongerStringsAndNamesAreRefusedBeforeAnyWrite) {
