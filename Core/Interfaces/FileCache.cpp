@@ -65,6 +65,13 @@ bool RecordFolderNames(const std::string& key, std::vector<std::string>& names) 
   return true;
 }
 
+// The path of the record folder that RecordFolderNames gave `names` for.
+ioPath RecordFolderPath(const ioPath& root, const std::vector<std::string>& names) {
+  ioPath path = root;
+  for (const std::string& name : names) path /= ioPath(name);
+  return path;
+}
+
 // The names that lead from `root` down to `path`, when the path's text lies below the root's.
 bool NamesBelow(const ioPath& root, const ioPath& path, std::vector<std::string>& names) {
   const auto elements = [](const ioPath& of) {
@@ -86,38 +93,29 @@ bool NamesBelow(const ioPath& root, const ioPath& path, std::vector<std::string>
   return true;
 }
 
-enum class Walk { kOpened, kAbsent, kLink };
-
 // Opens the folder `names` leads to below `root` without following a link on the way, making
-// missing folders when `create` is set. Throws filesystem_error for a folder that cannot be
-// opened or made.
-Walk OpenBelow(const ioPath& root, const std::vector<std::string>& names, bool create,
+// missing folders when `create` is set; false when it is absent or a link is in the way. Throws
+// filesystem_error for a folder that cannot be opened or made.
+bool OpenBelow(const ioPath& root, const std::vector<std::string>& names, bool create,
                Folder& folder) {
   int error = folder.Open(root.utf8string());
   if (error == ENOENT && create) {
     ioPath::create_directories(root);
     error = folder.Open(root.utf8string());
   }
-  if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
+  if (!create && (error == ENOENT || error == ENOTDIR)) return false;
   if (error != 0) ThrowFileSystemError("Cannot open the cache folder", root, error);
   Folder below;
   error = below.OpenBelow(folder, names, create);
-  if (error == ELOOP) return Walk::kLink;
-  if (!create && (error == ENOENT || error == ENOTDIR)) return Walk::kAbsent;
+  if (error == ELOOP) return false;
+  if (!create && (error == ENOENT || error == ENOTDIR)) return false;
   if (error != 0) {
     ioPath reached = root;
     for (const std::string& name : names) reached /= ioPath(fs::path(name));
     ThrowFileSystemError("Cannot open the cache folder", reached, error);
   }
   folder = std::move(below);
-  return Walk::kOpened;
-}
-
-// Opens the key's record folder below `root`, as OpenBelow does.
-Walk OpenRecordFolder(const ioPath& root, const std::string& key, bool create, Folder& folder) {
-  std::vector<std::string> names;
-  if (!RecordFolderNames(key, names)) return Walk::kAbsent;
-  return OpenBelow(root, names, create, folder);
+  return true;
 }
 
 // The names of the folder's regular files, in listing order; throws when it cannot be listed.
@@ -211,11 +209,11 @@ std::string FileCache::MakeCacheKey(const std::string& text) { return MD5(text).
 FileCache::CacheRecord FileCache::FindRecord(const std::string& key) const {
   CacheRecord record;
   record.key = key;
-  const ioPath folderPath = GetCachedPath(key);
+  std::vector<std::string> names;
+  if (!RecordFolderNames(key, names)) return record;
+  const ioPath folderPath = RecordFolderPath(directory, names);
   Folder folder;
-  if (folderPath.empty() || OpenRecordFolder(directory, key, false, folder) != Walk::kOpened) {
-    return record;
-  }
+  if (!OpenBelow(directory, names, false, folder)) return record;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::vector<std::string> files = RegularFiles(folder, folderPath, 1);
     if (files.empty()) return record;
@@ -235,11 +233,11 @@ FileCache::CacheRecord FileCache::FindRecord(const std::string& key) const {
 bool FileCache::PutRecord(const std::string& key, const ioPath& file, long long time) const {
   if (time == 0) return false;
   if (!file.exists()) return false;
-  const ioPath folderPath = GetCachedPath(key);
+  std::vector<std::string> names;
+  if (!RecordFolderNames(key, names)) return false;
+  const ioPath folderPath = RecordFolderPath(directory, names);
   Folder folder;
-  if (folderPath.empty() || OpenRecordFolder(directory, key, true, folder) != Walk::kOpened) {
-    return false;
-  }
+  if (!OpenBelow(directory, names, true, folder)) return false;
   const ioPath parent = file.parent_path();
   Folder from;
   if (from.Open(parent.empty() ? "." : parent.utf8string()) != 0) return false;
@@ -264,15 +262,6 @@ bool FileCache::PutRecord(const std::string& key, const ioPath& file, long long 
 
 bool FileCache::RemoveRecord(const CacheRecord& record) const { return !RemoveFile(record.path); }
 
-// The record folder's path; empty for a key whose parts would lead out of the cache folder.
-ioPath FileCache::GetCachedPath(const std::string& key) const {
-  std::vector<std::string> names;
-  if (!RecordFolderNames(key, names)) return ioPath();
-  ioPath folder = directory;
-  for (const std::string& name : names) folder /= ioPath(name);
-  return folder;
-}
-
 // Only a regular file below the cache folder, reached without following a link, that nobody
 // holds a lock on.
 bool FileCache::RemoveFile(const ioPath& path) const {
@@ -282,7 +271,7 @@ bool FileCache::RemoveFile(const ioPath& path) const {
   names.pop_back();
   Folder folder;
   try {
-    if (OpenBelow(directory, names, false, folder) != Walk::kOpened) return false;
+    if (!OpenBelow(directory, names, false, folder)) return false;
   } catch (const fs::filesystem_error&) {
     return false;
   }

@@ -86,7 +86,6 @@ class ZELVAN_API FileCache {
   bool RemoveRecord(const CacheRecord& record) const;
 
  private:
-  ioPath GetCachedPath(const std::string& key) const;
   bool RemoveFile(const ioPath& path) const;
   void CleanupFiles(unsigned long long sizeLimit);
 
