@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "tests/support/MemoryStreams.h"
 #include "tests/support/PropertyErrors.h"
 #include "tests/support/ScopedSeam.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -81,26 +81,6 @@ constexpr size_t kSmallStack = 64 * 1024;
 #else
 constexpr size_t kSmallStack = 64 * 1024;
 #endif
-
-// Runs `work` on a thread of its own with the given stack size, and waits for it.
-void RunOnStackOf(size_t bytes, const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(0, pthread_attr_init(&attributes));
-  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, bytes));
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    try {
-      (*static_cast<const std::function<void()>*>(argument))();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "thrown on the small stack: " << e.what();
-    }
-    return nullptr;
-  };
-  ASSERT_EQ(0,
-            pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)));
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
 
 // ---- writer ----
 
@@ -262,34 +242,25 @@ TEST(JsonStreams, ANullStreamIsAnInvalidArgumentNamingIt) {
   EXPECT_EQ(1, target["kept"].GetInt64());
 }
 
-class FailingOutput : public CountedLockable<IDataOutput> {
+// Takes Writes until `accepted` bytes are in the text, then throws.
+class FailingOutput : public TextOutput {
  public:
-  static boost::intrusive_ptr<FailingOutput> Create(size_t accepted) {
-    return boost::intrusive_ptr<FailingOutput>(new FailingOutput(accepted));
-  }
+  FailingOutput(std::string& text, size_t accepted) : TextOutput(text), accepted(accepted) {}
   std::uint64_t Write(const void* data, std::uint64_t size) override {
-    if (content.size() >= accepted) throw std::runtime_error("sink is full");
-    content.append(static_cast<const char*>(data), size);
-    return size;
+    if (GetSize() >= accepted) throw std::runtime_error("sink is full");
+    return TextOutput::Write(data, size);
   }
-  bool Flush() override { return true; }
-  bool Close() override { return true; }
-  std::uint64_t GetPosition() override { return content.size(); }
-  bool Seek(std::uint64_t) override { return false; }
-  std::uint64_t GetSize() override { return content.size(); }
-
-  std::string content;
 
  private:
-  explicit FailingOutput(size_t accepted) : accepted(accepted) {}
   ~FailingOutput() override = default;
-  size_t accepted;
+  const size_t accepted;
 };
 
 TEST(JsonWriter, AFailingWritePassesThroughWithTheTextSoFar) {
-  boost::intrusive_ptr<FailingOutput> out = FailingOutput::Create(5);
+  std::string content;
+  boost::intrusive_ptr<FailingOutput> out(new FailingOutput(content, 5));
   EXPECT_THROW(Json::Serialize(EveryType(), out, false), std::runtime_error);
-  EXPECT_EQ("{\"t\":", out->content);
+  EXPECT_EQ("{\"t\":", content);
   EXPECT_EQ(1u, out->GetRefCount());
 }
 
@@ -957,7 +928,7 @@ TEST(JsonRoundTrip, GeneratedTreesComeBackExactlyUnderAGroupingLocale) {
 TEST(JsonReader, TheDeepestAcceptedTreeIsSafeToUseOnASmallStack) {
   const std::string text = std::string(detail::kMaxJsonDepth, '[') + "\"leaf\"" +
                            std::string(detail::kMaxJsonDepth, ']');
-  RunOnStackOf(kSmallStack, [&] {
+  Testing::RunOnStackOf(kSmallStack, [&] {
     Property tree = ReadNew(text);
     Property copy = tree;
     EXPECT_TRUE(copy == tree);

@@ -6,11 +6,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <pthread.h>
 #include <vector>
 
 #include "Core/Interfaces/Property.h"
 #include "tests/support/PropertyErrors.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
 
@@ -311,22 +311,7 @@ std::unique_ptr<Property> DeepChain(int depth) {
   return root;
 }
 
-// Runs `work` on a thread whose stack is far too small for one frame per level of a deep tree.
-void RunOnSmallStack(const std::function<void()>& work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(0, pthread_attr_init(&attributes));
-  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 256 * 1024));
-  pthread_t thread;
-  const auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(0, pthread_create(&thread, &attributes, run,
-                              const_cast<std::function<void()>*>(&work)));
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(0, pthread_join(thread, nullptr));
-}
-
+// 256 KiB is far too small a stack for one frame per level of a deep tree.
 TEST(PropertyLifetime, DroppingAVeryDeepTreeNeedsNoStackPerLevel) {
   const std::pair<const char*, std::function<void(std::unique_ptr<Property>&)>> drops[] = {
       {"destructor", [](std::unique_ptr<Property>& p) { p.reset(); }},
@@ -337,7 +322,7 @@ TEST(PropertyLifetime, DroppingAVeryDeepTreeNeedsNoStackPerLevel) {
   };
   for (const auto& drop : drops) {
     std::unique_ptr<Property> tree = DeepChain(100000);
-    RunOnSmallStack([&] { drop.second(tree); });
+    Testing::RunOnStackOf(256 * 1024, [&] { drop.second(tree); });
     if (tree && tree->Type() == PropertyTypes::Array) {
       EXPECT_EQ(0u, tree->Count()) << drop.first;
     }

@@ -123,9 +123,10 @@ class TextOutput : public CountedLockable<Core::IDataOutput> {
   bool Seek(std::uint64_t) override { return false; }
   std::uint64_t GetSize() override { return text.size(); }
 
- private:
+ protected:
   ~TextOutput() override = default;
 
+ private:
   std::string& text;
 };
 
