@@ -230,47 +230,45 @@ void RoundTrip_Nlohmann(benchmark::State& state, ShapeOf shape) {
   }
 }
 
-// Heap of one Deserialize of `text`: the tree it leaves, and its peak beyond that tree.
-struct ReadHeap {
-  double tree = 0, beyondTree = 0;
+// Runs `work` with the heap counted from zero; gives what it left allocated and its peak.
+struct HeapCount {
+  double left, peak;
+  double PeakBeyondLeft() const { return peak - left; }
 };
-
-ReadHeap MeasureDeserialize(const std::string& text) {
-  Property target;
+template <class Work>
+HeapCount Counting(Work work) {
   g_heapBytes = 0;
   g_heapPeak = 0;
   g_counting = true;
-  Json::Deserialize(target, new TextInput(text), true);
+  work();
   g_counting = false;
-  ReadHeap heap;
-  heap.tree = static_cast<double>(g_heapBytes.load());
-  heap.beyondTree = static_cast<double>(g_heapPeak.load()) - heap.tree;
-  return heap;
+  return {static_cast<double>(g_heapBytes.load()), static_cast<double>(g_heapPeak.load())};
+}
+
+// Heap of one Deserialize of `text`: the tree it leaves, and its peak.
+HeapCount MeasureDeserialize(const std::string& text) {
+  Property target;
+  return Counting([&] { Json::Deserialize(target, new TextInput(text), true); });
 }
 
 // Peak heap of one Deserialize beyond the tree it leaves, in units of the text's size.
 void Read_DeserializePeakMemory(benchmark::State& state, ShapeOf shape) {
   const std::string& text = shape().text;
-  ReadHeap heap;
+  HeapCount heap{};
   for (auto _ : state) heap = MeasureDeserialize(text);
   state.counters["text_bytes"] = static_cast<double>(text.size());
-  state.counters["tree_bytes"] = heap.tree;
+  state.counters["tree_bytes"] = heap.left;
   state.counters["peak_beyond_tree_per_text_byte"] =
-      heap.beyondTree / static_cast<double>(text.size());
+      heap.PeakBeyondLeft() / static_cast<double>(text.size());
 }
 void Read_RapidJsonPeakMemory(benchmark::State& state, ShapeOf shape) {
   const std::string& text = shape().text;
   double peak = 0;
   for (auto _ : state) {
-    g_heapBytes = 0;
-    g_heapPeak = 0;
-    g_counting = true;
-    {
-      rapidjson::Document document;
-      document.Parse(text.c_str());
-    }
-    g_counting = false;
-    peak = static_cast<double>(g_heapPeak.load());
+    peak = Counting([&] {
+             rapidjson::Document document;
+             document.Parse(text.c_str());
+           }).peak;
   }
   state.counters["peak_per_text_byte"] = peak / static_cast<double>(text.size());
 }
@@ -286,13 +284,13 @@ std::string NestedEmptyArrays(int copies) {
 
 void Read_NestedEmptyArraysPeakMemory(benchmark::State& state) {
   const std::string text = NestedEmptyArrays(static_cast<int>(state.range(0)));
-  ReadHeap heap;
+  HeapCount heap{};
   for (auto _ : state) heap = MeasureDeserialize(text);
   state.counters["text_bytes"] = static_cast<double>(text.size());
-  state.counters["tree_bytes"] = heap.tree;
-  state.counters["peak_beyond_tree_per_tree_byte"] = heap.beyondTree / heap.tree;
+  state.counters["tree_bytes"] = heap.left;
+  state.counters["peak_beyond_tree_per_tree_byte"] = heap.PeakBeyondLeft() / heap.left;
   state.counters["peak_beyond_tree_per_text_byte"] =
-      heap.beyondTree / static_cast<double>(text.size());
+      heap.PeakBeyondLeft() / static_cast<double>(text.size());
 }
 
 void RegisterAll() {
