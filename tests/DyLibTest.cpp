@@ -172,7 +172,6 @@ TEST(DyLibClosing, DetachLeavesTheModuleLoaded) {
 // A loader that answers as told and counts what reaches it.
 class FakeLoader : public platform::ModuleLoader {
  public:
-
   void* Open(const std::string&) override { return this; }
   bool Close(void*) override {
     ++closes;

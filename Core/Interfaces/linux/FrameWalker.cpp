@@ -5,7 +5,6 @@
 #include <link.h>
 #include <signal.h>
 #include <ucontext.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>

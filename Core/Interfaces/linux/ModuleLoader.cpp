@@ -5,7 +5,6 @@
 #include "Core/Interfaces/detail/ContainsNul.h"
 #include "Core/Interfaces/detail/Seam.h"
 
-
 namespace Zelvan {
 namespace Core {
 namespace platform {
